@@ -1,0 +1,148 @@
+#include "engine/constraint.h"
+
+#include <cmath>
+
+#include "engine/physics_world.h"
+#include "platform/draw.h"
+
+namespace verlet2d {
+namespace {
+
+// The particles' distance, measured in double through the platform's power and root.
+float MeasuredDistance(const Vect& a, const Vect& b) {
+  const double dx = static_cast<double>(a.x) - b.x;
+  const double dy = static_cast<double>(a.y) - b.y;
+  return static_cast<float>(std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0)));
+}
+
+// First pass of a step: the target moves 1/elasticity of the way from the current distance
+// toward the rest length (elasticity 1, or NaN, makes it the rest length itself), and the
+// mass shares are taken afresh.
+void AimAndWeigh(constraint& c, double dist) {
+  if (c.elasticity == 1.0f || std::isnan(c.elasticity)) {
+    c.TargetLength = c.OriginalLength;
+  } else {
+    c.TargetLength = static_cast<float>(dist - (dist - c.OriginalLength) / c.elasticity);
+  }
+  c.totmass = c.v1->mass + c.v2->mass;
+  c.v1prop = c.v1->mass / c.totmass;
+  c.v2prop = c.v2->mass / c.totmass;
+}
+
+// p += (ox, oy), each coordinate changed in double and rounded once, x before y.
+void Displace(Vect& p, double ox, double oy) {
+  p.x = static_cast<float>(p.x + ox);
+  p.y = static_cast<float>(p.y + oy);
+}
+
+// Both ends at the mass-weighted centre: the answer for a target length of zero.
+void Merge(const constraint& c, Vect& p1, Vect& p2) {
+  p1.x = static_cast<float>(static_cast<double>(p1.x) * c.v1prop +
+                            static_cast<double>(p2.x) * c.v2prop);
+  p1.y = static_cast<float>(static_cast<double>(p1.y) * c.v1prop +
+                            static_cast<double>(p2.y) * c.v2prop);
+  p2.x = p1.x;
+  p2.y = p1.y;
+}
+
+// The full correction is (rx, ry) = (diff / T) * (dx, dy): removing it from p1 - p2 leaves
+// the pair at d * (2T - dist) / T. Two active ends split it by the other end's mass share
+// (the heavier moves less); a lone active end takes all of it; an end whose flag is neither
+// 0 nor 1 stops the correction.
+void Correct(const constraint& c, Vect& p1, Vect& p2, double rx, double ry) {
+  const std::uint8_t a1 = c.v1->active;
+  const std::uint8_t a2 = c.v2->active;
+  if (a1 == 1 && a2 == 1) {
+    Displace(p1, -rx * c.v2prop, -ry * c.v2prop);
+    Displace(p2, rx * c.v1prop, ry * c.v1prop);
+  } else if (a1 == 1 && a2 == 0) {
+    Displace(p1, -rx, -ry);
+  } else if (a1 == 0 && a2 == 1) {
+    Displace(p2, rx, ry);
+  }
+}
+
+// One visit: draw first, so the line shows what earlier visits left; then aim (first pass
+// only), test for breaking, and pull the pair toward the target.
+void Visit(constraint& c, bool first_pass) {
+  Vect& p1 = *c.v1->pos;
+  Vect& p2 = *c.v2->pos;
+  platform::DrawLine(p1.x, p1.y, p2.x, p2.y);
+
+  const float dx = p1.x - p2.x;
+  const float dy = p1.y - p2.y;
+  const double dist = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+  if (first_pass)
+    AimAndWeigh(c, dist);
+
+  const double diff = dist - c.TargetLength;
+  if (c.BreakPoint > 0.0f && diff > c.BreakPoint)
+    c.setremove = 1;
+
+  if (c.TargetLength == 0.0f || std::isnan(c.TargetLength)) {
+    Merge(c, p1, p2);
+    return;
+  }
+  const double r = diff / c.TargetLength;
+  Correct(c, p1, p2, r * dx, r * dy);
+}
+
+}  // namespace
+
+Ref<constraint> constraint::Create(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
+                                   const Ref<Verlet>& second, float elasticity, float break_point,
+                                   float length) {
+  auto c = std::make_shared<constraint>();
+  c->v1 = first;
+  c->v2 = second;
+  c->elasticity = elasticity;
+  c->BreakPoint = break_point;
+  c->OriginalLength = length >= 0.0f ? length : MeasuredDistance(*first->pos, *second->pos);
+  world->ConstraintList->Append(c);
+  c->pworld = world;
+  c->index = world->ConstraintArray->add(c);
+  return c;
+}
+
+std::int32_t constraint::Update(const Ref<PhysicsWorld>& world) {
+  const std::int32_t passes = world->CONSTRAINT_ITERATIONS;
+  const Array& constraints = *world->ConstraintArray;
+  for (std::int32_t i = 0; i < passes; ++i) {
+    const std::int32_t count = constraints.last;
+    for (std::int32_t j = 0; j < count; ++j) {
+      Visit(*platform::Downcast<constraint>(constraints.Getbyindex(j)), i == 0);
+    }
+  }
+  return 0;
+}
+
+float constraint::GetElasticity() {
+  return elasticity;
+}
+
+std::int32_t constraint::SetElasticity(float new_elasticity) {
+  elasticity = new_elasticity;
+  return 0;
+}
+
+float constraint::GetLength() {
+  return OriginalLength;
+}
+
+std::int32_t constraint::SetLength(float new_length) {
+  OriginalLength = new_length;
+  return 0;
+}
+
+std::int32_t constraint::remove() {
+  const auto world = pworld.lock();
+  if (!world)
+    return 0;  // its world is gone, and with it the list and array it stood in
+  auto moved = platform::Downcast<constraint>(world->ConstraintArray->remove(index));
+  if (moved)
+    moved->index = index;
+  world->ConstraintList->Remove(this);
+  return 0;
+}
+
+}  // namespace verlet2d

@@ -1,0 +1,56 @@
+// constraint: a distance constraint that ties two particles to a rest length, relaxed in
+// several passes per step by constraint::Update, which also draws it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/verlet.h"
+#include "platform/object.h"
+
+namespace verlet2d {
+
+using platform::Ref;
+
+class PhysicsWorld;
+
+class constraint final : public platform::Object {
+ public:
+  // Fields marked "per step" are rewritten by the first relaxation pass of every step; the
+  // others are configuration and membership, set at creation or by the accessors.
+  Ref<Verlet> v1;
+  Ref<Verlet> v2;
+  float elasticity = 0.0f;    // each step's target goes 1/elasticity of the way to the rest length
+  float TargetLength = 0.0f;  // per step: the length this step's passes aim at
+  float OriginalLength = 0.0f;  // rest length
+  float BreakPoint = 0.0f;      // stretch beyond which setremove is set; <= 0: never
+  float totmass = 0.0f;         // per step: v1's mass + v2's mass
+  float v1prop = 0.0f;          // per step: v1's share of totmass
+  float v2prop = 0.0f;          // per step: v2's share of totmass
+  std::int32_t index = 0;       // slot in pworld's ConstraintArray
+  std::weak_ptr<PhysicsWorld>
+      pworld;                  // not owning: a world and its members never keep each other alive
+  std::uint8_t setremove = 0;  // break flag: set by the relaxation, never cleared, never acted on
+
+  // A constraint between first and second, entered at the end of world's ConstraintList and
+  // ConstraintArray. A length that is not >= 0 (negative, -infinity, NaN) asks for the
+  // particles' distance now as the rest length.
+  static Ref<constraint> Create(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
+                                const Ref<Verlet>& second, float elasticity, float break_point,
+                                float length);
+
+  // The world's relaxation step: CONSTRAINT_ITERATIONS passes over ConstraintArray, each
+  // drawing and correcting every constraint in slot order.
+  static std::int32_t Update(const Ref<PhysicsWorld>& world);
+
+  virtual float GetElasticity();
+  virtual std::int32_t SetElasticity(float new_elasticity);
+  // The rest length, OriginalLength (not the step's TargetLength).
+  virtual float GetLength();
+  virtual std::int32_t SetLength(float new_length);
+  // Takes the constraint out of its world's ConstraintArray (the last constraint takes its
+  // slot) and ConstraintList. At most once per constraint.
+  virtual std::int32_t remove();
+};
+
+}  // namespace verlet2d

@@ -1,0 +1,35 @@
+// FunctionPtr: the wrapper that lets a world callback stand in an object list, and the
+// program-wide list of every wrapper ever made.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/null_function.h"
+#include "platform/object.h"
+#include "platform/object_list.h"
+
+namespace verlet2d {
+
+using platform::Ref;
+
+class PhysicsWorld;
+
+// A plain function run once per step (or per Init) with the world; returns 0 by convention,
+// and its result is ignored. Two callbacks are the same when they are the same function.
+using WorldCallback = std::int32_t (*)(const Ref<PhysicsWorld>& world);
+
+class FunctionPtr final : public platform::Object {
+ public:
+  // The wrapped callback; until a registration sets it, the null function, which raises
+  // "Attempt to call uninitialized function pointer".
+  WorldCallback func = &platform::NullFunction<std::int32_t, const Ref<PhysicsWorld>&>;
+};
+
+// Every wrapper that a registration made, in order of making; never pruned. Holds the null
+// object until the program sets it to a list, which must happen before the first registration.
+inline Ref<platform::ObjectList> FunctionPtrList;
+
+// The first wrapper in FunctionPtrList whose func is callback, or the null object.
+Ref<FunctionPtr> FindFunctionPtr(WorldCallback callback);
+
+}  // namespace verlet2d

@@ -1,0 +1,34 @@
+#include "engine/object_array.h"
+
+#include <cassert>
+#include <utility>
+
+namespace verlet2d {
+
+Ref<Array> Array::Create(std::int32_t count) {
+  auto array = std::make_shared<Array>();
+  array->a = array->a->CopyOfLength(count);
+  return array;
+}
+
+std::int32_t Array::length() const {
+  return last - 1;
+}
+
+std::int32_t Array::add(Ref<platform::Object> object) {
+  a->Set(last, std::move(object));
+  if (a->Length() < last + 2)
+    a = a->CopyOfLength(a->Length() + kGrowth);
+  ++last;
+  return last - 1;
+}
+
+Ref<platform::Object> Array::remove(std::int32_t slot) {
+  assert(last > 0 && slot >= 0 && slot < last && "Array::remove needs 0 <= slot < last");
+  a->Set(slot, a->Get(last - 1));
+  a->Set(last - 1, nullptr);
+  --last;
+  return a->Get(slot);
+}
+
+}  // namespace verlet2d

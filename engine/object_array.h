@@ -1,0 +1,44 @@
+// Array: the engine's growable, packed array of object references. The slot that add gives
+// an element is its handle; remove keeps the elements packed by moving the last one into the
+// freed slot and hands it back so that its owner can record the new slot.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/fixed_object_array.h"
+#include "platform/object.h"
+
+namespace verlet2d {
+
+using platform::Ref;
+
+class Array final : public platform::Object {
+ public:
+  // Storage; its length is the capacity. Slots 0 .. last - 1 hold the elements, packed, and
+  // every later slot the null object, with at least one free slot after the elements.
+  Ref<platform::FixedObjectArray> a = std::make_shared<platform::FixedObjectArray>(10);
+  // Number of elements in use, which is also the next free slot.
+  std::int32_t last = 0;
+
+  // An empty Array of count slots (none for count <= 0: nothing may be added to that one).
+  static Ref<Array> Create(std::int32_t count);
+
+  // The slot of the last element in use (last - 1), -1 when empty.
+  std::int32_t length() const;
+
+  // Stores object at slot last and returns that slot. Grows the storage by 100 slots in the
+  // add that fills its last slot.
+  std::int32_t add(Ref<platform::Object> object);
+
+  // The reference in slot; needs 0 <= slot < capacity.
+  const Ref<platform::Object>& Getbyindex(std::int32_t slot) const { return a->Get(slot); }
+
+  // Moves the last element into slot, clears the last slot and returns what slot now holds:
+  // the moved element, or the null object when slot was the last in use.
+  // Needs an element in use and 0 <= slot < last.
+  Ref<platform::Object> remove(std::int32_t slot);
+
+  static constexpr std::int32_t kGrowth = 100;
+};
+
+}  // namespace verlet2d

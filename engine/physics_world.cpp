@@ -1,0 +1,80 @@
+#include "engine/physics_world.h"
+
+#include "engine/constraint.h"
+#include "engine/verlet.h"
+
+namespace verlet2d {
+namespace {
+
+constexpr std::int32_t kInitialSlots = 100;
+constexpr std::int32_t kDefaultIterations = 10;
+
+void Register(ObjectList& callbacks, WorldCallback callback) {
+  auto wrapper = std::make_shared<FunctionPtr>();
+  wrapper->func = callback;
+  FunctionPtrList->Append(wrapper);
+  callbacks.Append(wrapper);
+}
+
+// Holds the list for the whole walk, so a callback that replaces the world's list field
+// cannot free the list being walked.
+void RunAll(Ref<ObjectList> callbacks, const Ref<PhysicsWorld>& world) {
+  callbacks->ForEach([&](const Ref<platform::Object>& element) {
+    if (auto wrapper = platform::Downcast<FunctionPtr>(element))
+      wrapper->func(world);
+  });
+}
+
+}  // namespace
+
+Ref<PhysicsWorld> PhysicsWorld::Create(float width, float height, std::int32_t /*unused*/) {
+  auto world = std::make_shared<PhysicsWorld>();
+  world->Width = width;
+  world->Height = height;
+  world->PropertiesInit = std::make_shared<ObjectList>();
+  world->Properties = std::make_shared<ObjectList>();
+  world->VerletList = std::make_shared<ObjectList>();
+  world->VerletArray = Array::Create(kInitialSlots);
+  world->ConstraintList = std::make_shared<ObjectList>();
+  world->ConstraintArray = Array::Create(kInitialSlots);
+  world->ForceList = std::make_shared<ObjectList>();
+  world->PhysicsBodies = std::make_shared<ObjectList>();
+  world->CONSTRAINT_ITERATIONS = kDefaultIterations;
+  // This order makes a step: relax every constraint, then integrate every particle.
+  world->AddProperty(&constraint::Update);
+  world->AddProperty(&Verlet::Update);
+  WorldList->Append(world);
+  return world;
+}
+
+std::int32_t PhysicsWorld::AddProperty(WorldCallback callback) {
+  Register(*Properties, callback);
+  return 0;
+}
+
+std::int32_t PhysicsWorld::RemoveProperty(WorldCallback callback) {
+  Properties->Remove(FindFunctionPtr(callback));
+  return 0;
+}
+
+std::int32_t PhysicsWorld::AddPropertyInit(WorldCallback callback) {
+  Register(*PropertiesInit, callback);
+  return 0;
+}
+
+std::int32_t PhysicsWorld::RemovePropertyInit(WorldCallback callback) {
+  PropertiesInit->Remove(FindFunctionPtr(callback));
+  return 0;
+}
+
+std::int32_t PhysicsWorld::Update() {
+  RunAll(Properties, shared_from_this());
+  return 0;
+}
+
+std::int32_t PhysicsWorld::Init() {
+  RunAll(PropertiesInit, shared_from_this());
+  return 0;
+}
+
+}  // namespace verlet2d

@@ -1,0 +1,66 @@
+// PhysicsWorld: the record every particle and constraint belongs to, and the ordered lists of
+// callbacks whose run is one step of the world (Update) or its initialisation (Init).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/function_ptr.h"
+#include "engine/object_array.h"
+#include "platform/object.h"
+#include "platform/object_list.h"
+
+namespace verlet2d {
+
+using platform::ObjectList;
+using platform::Ref;
+
+class PhysicsWorld : public platform::Object, public std::enable_shared_from_this<PhysicsWorld> {
+ public:
+  // Size; stored, never read.
+  float Width = 0.0f;
+  float Height = 0.0f;
+
+  // Members: each particle and constraint stands once in its list (creation order) and at
+  // slot index of its Array (packed; the step walks these).
+  Ref<ObjectList> VerletList;
+  Ref<Array> VerletArray;
+  Ref<ObjectList> ConstraintList;
+  Ref<Array> ConstraintArray;
+
+  // Relaxation passes per step.
+  std::int32_t CONSTRAINT_ITERATIONS = 0;
+
+  // Stored and never acted on: no forces or gravity are applied.
+  Ref<ObjectList> ForceList;
+  Ref<ObjectList> PhysicsBodies;
+  float gravityx = 0.0f;
+  float gravityy = 0.0f;
+
+  // Wrappers of the init callbacks (run by Init) and the per-step callbacks (run by Update),
+  // in registration order.
+  Ref<ObjectList> PropertiesInit;
+  Ref<ObjectList> Properties;
+
+  // A world with its lists and arrays, 10 relaxation passes, constraint::Update and then
+  // Verlet::Update registered, appended to WorldList. The third argument is not read.
+  static Ref<PhysicsWorld> Create(float width, float height, std::int32_t unused);
+
+  // Wraps callback in a new FunctionPtr, appends it to FunctionPtrList and to Properties.
+  virtual std::int32_t AddProperty(WorldCallback callback);
+  // Takes FindFunctionPtr(callback) out of Properties. The lookup is program-wide, so only
+  // the first wrapper ever made for a callback can be taken out, and only from its own list.
+  virtual std::int32_t RemoveProperty(WorldCallback callback);
+  // As AddProperty and RemoveProperty, for PropertiesInit.
+  virtual std::int32_t AddPropertyInit(WorldCallback callback);
+  virtual std::int32_t RemovePropertyInit(WorldCallback callback);
+  // Runs every callback of Properties, in order, with this world. Errors pass through.
+  virtual std::int32_t Update();
+  // The same for PropertiesInit.
+  virtual std::int32_t Init();
+};
+
+// Every world that PhysicsWorld::Create made, in order of making. Holds the null object until
+// the program sets it to a list, which must happen before the first world is made.
+inline Ref<ObjectList> WorldList;
+
+}  // namespace verlet2d

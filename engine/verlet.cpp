@@ -1,0 +1,94 @@
+#include "engine/verlet.h"
+
+#include "engine/physics_world.h"
+#include "platform/draw.h"
+#include "platform/math.h"
+
+namespace verlet2d {
+namespace {
+
+constexpr float kDiscDiameter = 6.0f;
+constexpr float kDiscRadius = 3.0f;
+
+void Integrate(Verlet& p, const Ref<Vect>& scratch) {
+  Vect::SubtractFast(scratch, p.pos, p.oldpos);
+  Vect::AddFast(p.vel, scratch, p.accvel);
+  Vect::Copyfast(p.oldpos, p.pos);
+  Vect::AddFast(p.pos, p.pos, p.vel);
+  p.accvel->set(0.0f, 0.0f);
+}
+
+// Adds the offset in double and rounds each sum once; for a float offset this is the float sum.
+void Shift(Vect& v, double dx, double dy) {
+  v.set(static_cast<float>(v.x + dx), static_cast<float>(v.y + dy));
+}
+
+}  // namespace
+
+Ref<Verlet> Verlet::Create(const Ref<PhysicsWorld>& world, const Ref<Vect>& pos,
+                           const Ref<Vect>& vel, float mass, std::uint8_t active,
+                           std::uint8_t ghost) {
+  auto p = std::make_shared<Verlet>();
+  p->pos = pos;
+  p->vel = vel;
+  p->mass = mass;
+  p->active = active;
+  p->ghost = ghost;
+  // The first step then moves the particle by vel.
+  p->oldpos = Vect::Subtract(pos, vel);
+  p->accvel = MakeVect(0.0f, 0.0f);
+  p->pworld = world;
+  world->VerletList->Append(p);
+  p->index = world->VerletArray->add(p);
+  return p;
+}
+
+std::int32_t Verlet::Update(const Ref<PhysicsWorld>& world) {
+  const auto scratch = MakeVect(0.0f, 0.0f);
+  const Array& particles = *world->VerletArray;
+  const std::int32_t n = particles.last;
+  for (std::int32_t j = 0; j < n; ++j) {
+    auto p = platform::Downcast<Verlet>(particles.Getbyindex(j));
+    Integrate(*p, scratch);
+    platform::FillOval(static_cast<float>(p->pos->x - static_cast<double>(kDiscRadius)),
+                       static_cast<float>(p->pos->y - static_cast<double>(kDiscRadius)),
+                       kDiscDiameter, kDiscDiameter);
+  }
+  return 0;
+}
+
+std::int32_t Verlet::Position(float x, float y) {
+  const std::int32_t ix = platform::TruncateToInt32(static_cast<double>(x) - pos->x);
+  const std::int32_t iy = platform::TruncateToInt32(static_cast<double>(y) - pos->y);
+  Shift(*pos, ix, iy);
+  Shift(*oldpos, ix, iy);
+  return 0;
+}
+
+std::int32_t Verlet::Move(float dx, float dy) {
+  Shift(*pos, dx, dy);
+  Shift(*oldpos, dx, dy);
+  return 0;
+}
+
+Ref<Vect> Verlet::GetVelocity() {
+  return Vect::Add(vel, accvel);
+}
+
+std::int32_t Verlet::SetVelocity(const Ref<Vect>& v) {
+  accvel = Vect::Subtract(v, vel);
+  return 0;
+}
+
+std::int32_t Verlet::remove() {
+  const auto world = pworld.lock();
+  if (!world)
+    return 0;  // its world is gone, and with it the list and array it stood in
+  auto moved = platform::Downcast<Verlet>(world->VerletArray->remove(index));
+  if (moved)
+    moved->index = index;
+  world->VerletList->Remove(this);
+  return 0;
+}
+
+}  // namespace verlet2d
