@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 #include "tests/reliability/world_driver.h"
 
@@ -21,25 +20,9 @@ class FuzzedChoices final : public reliability::Choices {
   }
   // A quarter of the selector's values pick an edge of the domain, the rest take raw bits.
   float Float() override {
-    static const float kEdges[] = {0.0f,
-                                   -0.0f,
-                                   1.0f,
-                                   -1.0f,
-                                   100.0f,
-                                   350.0f,
-                                   std::numeric_limits<float>::max(),
-                                   std::numeric_limits<float>::lowest(),
-                                   std::numeric_limits<float>::min(),
-                                   std::numeric_limits<float>::denorm_min(),
-                                   std::numeric_limits<float>::infinity(),
-                                   -std::numeric_limits<float>::infinity(),
-                                   std::numeric_limits<float>::quiet_NaN(),
-                                   -std::numeric_limits<float>::quiet_NaN(),
-                                   std::numeric_limits<float>::signaling_NaN(),
-                                   2147483648.0f};
     const auto selector = data_.ConsumeIntegral<std::uint8_t>();
     if (selector < 64)
-      return kEdges[selector % std::size(kEdges)];
+      return reliability::kEdgeFloats[selector % std::size(reliability::kEdgeFloats)];
     return std::bit_cast<float>(data_.ConsumeIntegral<std::uint32_t>());
   }
   std::uint8_t Byte() override { return data_.ConsumeIntegral<std::uint8_t>(); }

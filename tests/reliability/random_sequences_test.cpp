@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <deque>
-#include <limits>
 #include <random>
 #include <string>
 
@@ -24,25 +23,10 @@ class SeededChoices final : public reliability::Choices {
   }
   // Mostly plain coordinates and small offsets; one in four from the edges of the domain.
   float Float() override {
-    static const float kEdges[] = {0.0f,
-                                   -0.0f,
-                                   1.0f,
-                                   -1.0f,
-                                   0.5f,
-                                   -100.0f,
-                                   1e30f,
-                                   -1e30f,
-                                   std::numeric_limits<float>::max(),
-                                   std::numeric_limits<float>::lowest(),
-                                   std::numeric_limits<float>::min(),
-                                   std::numeric_limits<float>::denorm_min(),
-                                   std::numeric_limits<float>::infinity(),
-                                   -std::numeric_limits<float>::infinity(),
-                                   std::numeric_limits<float>::quiet_NaN()};
     switch (Below(8)) {
       case 0:
       case 1:
-        return kEdges[Below(std::size(kEdges))];
+        return reliability::kEdgeFloats[Below(std::size(reliability::kEdgeFloats))];
       case 2:
       case 3:
         return std::uniform_real_distribution<float>(-5.0f, 5.0f)(random_);

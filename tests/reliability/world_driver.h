@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,27 @@
 namespace reliability {
 
 using platform::Ref;
+
+// Floats from the edges of the domain, and a few plain ones, for the Choices to draw from.
+inline constexpr float kEdgeFloats[] = {0.0f,
+                                        -0.0f,
+                                        1.0f,
+                                        -1.0f,
+                                        0.5f,
+                                        -100.0f,
+                                        350.0f,
+                                        1e30f,
+                                        -1e30f,
+                                        2147483648.0f,
+                                        std::numeric_limits<float>::max(),
+                                        std::numeric_limits<float>::lowest(),
+                                        std::numeric_limits<float>::min(),
+                                        std::numeric_limits<float>::denorm_min(),
+                                        std::numeric_limits<float>::infinity(),
+                                        -std::numeric_limits<float>::infinity(),
+                                        std::numeric_limits<float>::quiet_NaN(),
+                                        -std::numeric_limits<float>::quiet_NaN(),
+                                        std::numeric_limits<float>::signaling_NaN()};
 
 // Where the operations' arguments come from.
 class Choices {
