@@ -203,14 +203,17 @@ TEST_F(MotionTest, StepReadsTheParticleCountOnceAndDrawsEachParticleAfterItsOwnT
     if (ovals == 0) {
       ExpectAt(first->pos, {1, 0}, "the first particle has had its turn");
       ExpectAt(second->pos, {0, 0}, "the second has not");
-      late = Particle({0, 0}, {5, 5});  // created during the step
+      // Created during the step; the 100th particle grows the array under the walk.
+      for (int i = 0; i < 98; ++i) Particle({0, 0}, {0, 0});
+      late = Particle({0, 0}, {5, 5});
+      ASSERT_EQ(world->VerletArray->a->Length(), 200);
     }
   };
   Verlet::Update(world);
   EXPECT_EQ(target.ovals(), 2);
   ExpectAt(late->pos, {0, 0}, "a particle created during a step waits for the next");
   Verlet::Update(world);
-  EXPECT_EQ(target.ovals(), 5);
+  EXPECT_EQ(target.ovals(), 2 + 101);
   ExpectAt(late->pos, {5, 5}, "pos");
 }
 

@@ -253,11 +253,14 @@ TEST_F(RelaxationTest, ConstraintCountIsReadAtTheStartOfEachPass) {
   Link(Particle({0, 0}), Particle({0, 10}), 10);
   testing_support::HookTarget target;
   target.on_line = [&](int lines) {
-    if (lines == 0)
-      Link(Particle({5, 0}), Particle({5, 10}), 10);  // made during the first pass
+    if (lines != 0)
+      return;
+    // Made during the first pass; the 100th constraint grows the array under the walk.
+    for (int i = 0; i < 99; ++i) Link(Particle({5, 0}), Particle({5, 10}), 10);
+    ASSERT_EQ(world->ConstraintArray->a->Length(), 200);
   };
   constraint::Update(world);
-  EXPECT_EQ(target.lines(), 3) << "one line in the first pass, two in the second";
+  EXPECT_EQ(target.lines(), 1 + 100) << "one line in the first pass, 100 in the second";
 }
 
 }  // namespace
