@@ -10,6 +10,7 @@
 #include "engine/physics_world.h"
 #include "engine/verlet.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/expect_vect.h"
 #include "tests/support/hook_target.h"
 #include "tests/support/recording_target.h"
 
@@ -17,17 +18,10 @@ namespace {
 
 using namespace verlet2d;
 using testing_support::DrawCall;
+using testing_support::ExpectAt;
 using testing_support::Oval;
 using testing_support::RecordingTarget;
-
-struct XY {
-  float x, y;
-};
-
-void ExpectAt(const Ref<Vect>& v, XY expected, const char* what) {
-  EXPECT_EQ(v->x, expected.x) << what;
-  EXPECT_EQ(v->y, expected.y) << what;
-}
+using testing_support::XY;
 
 class MotionTest : public testing_support::CreatedWorldTest {
  protected:

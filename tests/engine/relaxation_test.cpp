@@ -11,6 +11,7 @@
 #include "engine/physics_world.h"
 #include "engine/verlet.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/expect_vect.h"
 #include "tests/support/hook_target.h"
 #include "tests/support/recording_target.h"
 
@@ -21,14 +22,11 @@ using testing_support::DrawCall;
 using testing_support::Line;
 using testing_support::Oval;
 using testing_support::RecordingTarget;
+using testing_support::XY;
 
-struct XY {
-  float x, y;
-};
-
+// Where the particle stands.
 void ExpectAt(const Ref<Verlet>& p, XY expected, const char* what) {
-  EXPECT_EQ(p->pos->x, expected.x) << what;
-  EXPECT_EQ(p->pos->y, expected.y) << what;
+  testing_support::ExpectAt(p->pos, expected, what);
 }
 
 class RelaxationTest : public testing_support::CreatedWorldTest {

@@ -9,21 +9,18 @@
 #include "engine/physics_world.h"
 #include "tests/support/contents.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/expect_vect.h"
 #include "tests/support/recording_target.h"
 
 namespace {
 
 using namespace verlet2d;
 using testing_support::Contents;
+using testing_support::ExpectAt;
 using testing_support::ObjectRefs;
 using testing_support::Oval;
 
 class VerletTest : public testing_support::CreatedWorldTest {};
-
-void ExpectAt(const Ref<Vect>& v, float x, float y) {
-  EXPECT_EQ(v->x, x);
-  EXPECT_EQ(v->y, y);
-}
 
 TEST_F(VerletTest, CreateKeepsTheGivenVectorsAndStoresTheRestAsGiven) {
   const Ref<Vect> pos = MakeVect(400, 400);
@@ -32,8 +29,8 @@ TEST_F(VerletTest, CreateKeepsTheGivenVectorsAndStoresTheRestAsGiven) {
 
   EXPECT_EQ(p->pos, pos);
   EXPECT_EQ(p->vel, vel);
-  ExpectAt(p->oldpos, 400, 395);
-  ExpectAt(p->accvel, 0, 0);
+  ExpectAt(p->oldpos, {400, 395}, "oldpos");
+  ExpectAt(p->accvel, {0, 0}, "accvel");
   const std::set<Vect*> vectors{p->pos.get(), p->vel.get(), p->oldpos.get(), p->accvel.get()};
   EXPECT_EQ(vectors.size(), 4u) << "oldpos and accvel are vectors of the particle's own";
   EXPECT_EQ(p->mass, 2.5f);
@@ -46,8 +43,8 @@ TEST_F(VerletTest, CreateKeepsTheGivenVectorsAndStoresTheRestAsGiven) {
 
   // The caller's vector is the particle's position.
   pos->set(10, 20);
-  ExpectAt(p->pos, 10, 20);
-  ExpectAt(p->oldpos, 400, 395);
+  ExpectAt(p->pos, {10, 20}, "pos");
+  ExpectAt(p->oldpos, {400, 395}, "oldpos");
 }
 
 TEST_F(VerletTest, ParticlesTakeSlotsInCreationOrderAcrossGrowth) {
@@ -66,11 +63,11 @@ TEST_F(VerletTest, OneVectorAsPositionAndVelocityIsOverwrittenByTheVelocity) {
   const Ref<Vect> v = MakeVect(3, 4);
   const auto p = Verlet::Create(world, v, v, 1, 1, 0);
   EXPECT_EQ(p->pos, p->vel);
-  ExpectAt(p->oldpos, 0, 0);
+  ExpectAt(p->oldpos, {0, 0}, "oldpos");
   Verlet::Update(world);
   // vel = (3, 4) - (0, 0) goes into the shared vector, which then has itself added.
-  ExpectAt(p->oldpos, 3, 4);
-  ExpectAt(v, 6, 8);
+  ExpectAt(p->oldpos, {3, 4}, "oldpos");
+  ExpectAt(v, {6, 8}, "the shared vector");
 }
 
 TEST_F(VerletTest, OneVectorAsTwoPositionsMovesWithEachTurnAndEachDiscShowsItsOwnTurn) {
@@ -81,10 +78,10 @@ TEST_F(VerletTest, OneVectorAsTwoPositionsMovesWithEachTurnAndEachDiscShowsItsOw
   Verlet::Update(world);
   // The first turn moves the shared position to (1, 0); the second starts from there with
   // its own oldpos (0, -2) and moves it on by (1, 2).
-  ExpectAt(shared, 2, 2);
-  ExpectAt(first->vel, 1, 0);
-  ExpectAt(second->vel, 1, 2);
-  ExpectAt(second->oldpos, 1, 0);
+  ExpectAt(shared, {2, 2}, "the shared position");
+  ExpectAt(first->vel, {1, 0}, "vel");
+  ExpectAt(second->vel, {1, 2}, "vel");
+  ExpectAt(second->oldpos, {1, 0}, "oldpos");
   EXPECT_EQ(target.calls, (std::vector{Oval(-2, -3, 6, 6), Oval(-1, -1, 6, 6)}));
 }
 
