@@ -180,9 +180,7 @@ TEST(ArrayTest, GetbyindexOutsideTheStorageFailsWithAMessage) {
   EXPECT_THROW(array->Getbyindex(100), std::out_of_range);
 }
 
-// Disabled: remove of a slot at or above last is neither checked nor refused (only a debug
-// assertion, which aborts), and in optimised builds it leaves an element past last.
-TEST(ArrayTest, DISABLED_RemoveOutsideTheUsedSlotsFailsWithAMessageAndChangesNothing) {
+TEST(ArrayTest, RemoveOutsideTheUsedSlotsFailsWithAMessageAndChangesNothing) {
   const ObjectRefs e = MakeObjects(3);
   for (std::int32_t slot : {3, 50, -1}) {
     SCOPED_TRACE("slot " + std::to_string(slot));

@@ -147,13 +147,15 @@ TEST_F(WorldTest, LookupOfAnUnregisteredCallbackFindsNothingAndRemovalChangesNot
   const auto world = BareWorld();
   EXPECT_EQ(FindFunctionPtr(F), nullptr) << "empty FunctionPtrList";
   world->AddProperty(A);
+  world->Properties->Append(nullptr);  // the lookup's null result is not an entry to take out
   world->AddPropertyInit(B);
+  world->PropertiesInit->Append(nullptr);
   const ObjectRefs properties = Contents(*world->Properties);
   EXPECT_EQ(FindFunctionPtr(F), nullptr);
   EXPECT_EQ(world->RemoveProperty(F), 0);
   EXPECT_EQ(world->RemovePropertyInit(F), 0);
   EXPECT_EQ(Contents(*world->Properties), properties);
-  EXPECT_EQ(Funcs(*world->PropertiesInit), (std::vector<WorldCallback>{B}));
+  EXPECT_EQ(Funcs(*world->PropertiesInit), (std::vector<WorldCallback>{B, nullptr}));
 }
 
 // Registrations and removals of F on two worlds. The wrappers that each list keeps are
