@@ -78,8 +78,8 @@ TEST_F(RelaxationTest, OnePassMovesEachPairAsItsMassesAndFlagsSay) {
        {0, 0}, {110, 0}, 100, 0.5f, 1},
       {"zero target merges",     {{0, 0}, 3, 1}, {{8, 4}, 1, 1}, 1, 0, 0,
        {2, 1}, {2, 1}, 0, 0.75f, 0},
-      {"zero target merges inactive ends", {{0, 0}, 3, 0}, {{8, 4}, 1, 0}, 1, 0, 0,
-       {2, 1}, {2, 1}, 0, 0.75f, 0},
+      {"zero target merges inactive ends after the break test", {{0, 0}, 3, 0}, {{8, 4}, 1, 0},
+       1, 1, 0, {2, 1}, {2, 1}, 0, 0.75f, 1},
       {"NaN target merges",      {{0, 0}, 3, 1}, {{8, 4}, 1, 1}, 1, 0, kNaN,
        {2, 1}, {2, 1}, kNaN, 0.75f, 0},
       // 3 sqrt(2) apart, kept unrounded: each end moves (3 sqrt(2) - 2) / 2 * 3 / 2.
@@ -92,6 +92,10 @@ TEST_F(RelaxationTest, OnePassMovesEachPairAsItsMassesAndFlagsSay) {
        {e20_move, 0}, {120 - e20_move, 0}, 119, 0.5f, 0},
       {"elasticity 20, break point 0.5", {{0, 0}, 1, 1}, {{120, 0}, 1, 1}, 20, 0.5f, 100,
        {e20_move, 0}, {120 - e20_move, 0}, 119, 0.5f, 1},
+      // Target 100 sqrt(2) - (100 sqrt(2) - 100) / 20 from the unrounded distance, rounded once.
+      {"elasticity 20 on a diagonal", {{0, 0}, 1, 1}, {{100, 100}, 1, 1}, 20, 0, 100,
+       {0.7431129813194275f, 0.7431129813194275f}, {99.25688934326172f, 99.25688934326172f},
+       139.3502960205078f, 0.5f, 0},
       {"elasticity 0.5",         {{0, 0}, 1, 1}, {{120, 0}, 1, 1}, 0.5f, 0, 100,
        {30, 0}, {90, 0}, 80, 0.5f, 0},
       {"NaN elasticity",         {{0, 0}, 1, 1}, {{110, 0}, 1, 1}, kNaN, 0, 100,
