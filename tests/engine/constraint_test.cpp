@@ -33,7 +33,7 @@ std::uint32_t Bits(float value) {
 
 TEST_F(ConstraintTest, RestLengthIsTheGivenLengthWhenAtLeastZeroAndTheDistanceOtherwise) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
-  enum class Ends { kSide, kDiagonal, kSameParticle };
+  enum class Ends { kSide, kDiagonal, kFarDiagonal, kSameParticle };
   struct Case {
     std::string what;
     Ends ends;
@@ -43,6 +43,8 @@ TEST_F(ConstraintTest, RestLengthIsTheGivenLengthWhenAtLeastZeroAndTheDistanceOt
   const Case cases[] = {
       {"side measured", Ends::kSide, -1.0f, 100.0f},
       {"diagonal measured", Ends::kDiagonal, -1.0f, 141.421356201171875f},
+      // Squares summed in single precision would give 5794.03271484375.
+      {"far diagonal measured at double precision", Ends::kFarDiagonal, -1.0f, 5794.033203125f},
       {"same particle measured", Ends::kSameParticle, -1.0f, 0.0f},
       {"-infinity measured", Ends::kSide, -kInf, 100.0f},
       {"NaN measured", Ends::kSide, std::nanf(""), 100.0f},
@@ -55,9 +57,10 @@ TEST_F(ConstraintTest, RestLengthIsTheGivenLengthWhenAtLeastZeroAndTheDistanceOt
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto from = Particle(300, 300);
-    const auto to = c.ends == Ends::kSide       ? Particle(300, 400)
-                    : c.ends == Ends::kDiagonal ? Particle(400, 400)
-                                                : from;
+    const auto to = c.ends == Ends::kSide          ? Particle(300, 400)
+                    : c.ends == Ends::kDiagonal    ? Particle(400, 400)
+                    : c.ends == Ends::kFarDiagonal ? Particle(4397, 4397)
+                                                   : from;
     const auto made = constraint::Create(world, from, to, 20, 0, c.length);
     EXPECT_EQ(Bits(made->OriginalLength), Bits(c.expected)) << made->OriginalLength;
     from->pos->set(0, 0);  // measured once, at creation
