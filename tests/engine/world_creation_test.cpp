@@ -165,4 +165,21 @@ TEST_F(WorldCreationTest, WorldThatNothingHoldsIsReleasedWithItsMembers) {
   EXPECT_TRUE(position_left.expired());
 }
 
+TEST_F(WorldCreationTest, MembersThatOutliveTheirWorldStaySound) {
+  Ref<Verlet> particle;
+  Ref<constraint> link;
+  {
+    const auto world = PhysicsWorld::Create(800, 600, 1);
+    particle = Verlet::Create(world, MakeVect(0, 0), MakeVect(1, 0), 1, 1, 0);
+    link = constraint::Create(world, particle, particle, 1, 0, -1);
+  }
+  WorldList.reset();
+  EXPECT_TRUE(particle->pworld.expired()) << "the back reference does not keep the world";
+  EXPECT_EQ(link->v1, particle) << "a constraint keeps its particles";
+  EXPECT_EQ(link->remove(), 0);
+  EXPECT_EQ(particle->remove(), 0);
+  EXPECT_EQ(particle->Move(2, 3), 0);
+  EXPECT_EQ(particle->pos->x, 2.0f);
+}
+
 }  // namespace
