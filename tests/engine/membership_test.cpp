@@ -82,4 +82,18 @@ TYPED_TEST(MembershipTest, RemovalMovesTheLastMemberIntoTheFreedSlot) {
   }
 }
 
+TYPED_TEST(MembershipTest, SecondRemovalFailsLoudlyAndChangesNothing) {
+  const auto world = PhysicsWorld::Create(800, 600, 1);
+  const auto first = TypeParam::Make(world);
+  const auto second = TypeParam::Make(world);
+  const auto third = TypeParam::Make(world);
+  first->remove();  // third now stands in slot 0, where first's index still points
+
+  EXPECT_THROW(first->remove(), std::logic_error);
+  EXPECT_EQ(TypeParam::Slots(*world).last, 2);
+  EXPECT_EQ(TypeParam::Slots(*world).Getbyindex(0), third);
+  EXPECT_EQ(third->index, 0);
+  EXPECT_EQ(Contents(TypeParam::List(*world)), (ObjectRefs{second, third}));
+}
+
 }  // namespace
