@@ -35,6 +35,10 @@ std::int32_t PassCount(Choices& choices) {
   return kCounts[choices.Below(std::size(kCounts))];
 }
 
+std::size_t LiveEntries(const auto& list) {
+  return std::count_if(list.begin(), list.end(), [](const auto& entry) { return entry.live; });
+}
+
 template <class T>
 std::string Describe(const char* what, int world, const T& detail) {
   std::ostringstream out;
@@ -113,8 +117,12 @@ std::int32_t WorldDriver::RemovePlainA(const Ref<PhysicsWorld>& world) {
   return world->RemoveProperty(&PlainA);
 }
 
+// Stops short of kMaxAppendedTo entries, or every step would lengthen the lists that each
+// check walks, and long inputs would run for minutes.
 std::int32_t WorldDriver::AddPlainB(const Ref<PhysicsWorld>& world) {
   current_->Called(CallbackId(&AddPlainB), world);
+  if (world->Properties->Count() >= kMaxAppendedTo)
+    return 0;
   return world->AddProperty(&PlainB);
 }
 
@@ -153,7 +161,7 @@ void WorldDriver::ModelEffect(int world, int callback) {
     ModelRemove(world, true, callback);
   else if (f == &RemovePlainA)
     ModelRemove(world, false, CallbackId(&PlainA));
-  else if (f == &AddPlainB)
+  else if (f == &AddPlainB && LiveEntries(worlds_[world].properties) < kMaxAppendedTo)
     ModelAdd(world, false, CallbackId(&PlainB));
 }
 

@@ -109,6 +109,7 @@ class WorldDriver final : platform::DrawTarget {
     bool live = true;
   };
   static constexpr int kForeign = -1;
+  static constexpr std::size_t kMaxAppendedTo = 64;
 
   struct Registration {
     int callback;  // index into the callback table
