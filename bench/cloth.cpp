@@ -25,6 +25,17 @@ float SmallVelocity(std::int32_t seed) {
   return static_cast<float>(seed % 9 - 4) * 0.125f;
 }
 
+Point Of(const verlet2d::Vect& v) {
+  return {v.x, v.y};
+}
+
+template <class Visit>
+void ForEachParticle(const PhysicsWorld& world, Visit&& visit) {
+  const verlet2d::Array& particles = *world.VerletArray;
+  for (std::int32_t j = 0; j < particles.last; ++j)
+    visit(static_cast<const Verlet&>(*particles.Getbyindex(j)));
+}
+
 }  // namespace
 
 void ResetEngineLists() {
@@ -66,14 +77,26 @@ std::int64_t VisitsPerStep(const PhysicsWorld& world) {
 }
 
 std::vector<Point> Positions(const PhysicsWorld& world) {
-  const verlet2d::Array& particles = *world.VerletArray;
   std::vector<Point> out;
-  out.reserve(static_cast<std::size_t>(particles.last));
-  for (std::int32_t j = 0; j < particles.last; ++j) {
-    const auto& p = static_cast<const Verlet&>(*particles.Getbyindex(j));
-    out.push_back({p.pos->x, p.pos->y});
-  }
+  ForEachParticle(world, [&](const Verlet& p) { out.push_back(Of(*p.pos)); });
   return out;
+}
+
+MotionSnapshot::MotionSnapshot(const PhysicsWorld& world) {
+  ForEachParticle(world, [&](const Verlet& p) {
+    particles_.push_back({Of(*p.pos), Of(*p.oldpos), Of(*p.vel), Of(*p.accvel)});
+  });
+}
+
+void MotionSnapshot::Restore(PhysicsWorld& world) const {
+  auto motion = particles_.begin();
+  ForEachParticle(world, [&](const Verlet& p) {
+    p.pos->set(motion->pos.x, motion->pos.y);
+    p.oldpos->set(motion->oldpos.x, motion->oldpos.y);
+    p.vel->set(motion->vel.x, motion->vel.y);
+    p.accvel->set(motion->accvel.x, motion->accvel.y);
+    ++motion;
+  });
 }
 
 }  // namespace bench

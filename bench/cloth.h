@@ -42,4 +42,24 @@ struct Point {
 // The position of every particle of world, in slot order.
 std::vector<Point> Positions(const verlet2d::PhysicsWorld& world);
 
+// The cloth's motion grows from step to step until it overflows, a few hundred steps on, so
+// the benchmarks time episodes of kEpisodeSteps steps from the start, where the velocities stay
+// below about one spacing in ten per step.
+inline constexpr int kEpisodeSteps = 50;
+
+// The four vectors of every particle of a world, to put it back where it was. The constraints'
+// per-step fields need no keeping: each step's first pass sets them before they are read.
+class MotionSnapshot {
+ public:
+  explicit MotionSnapshot(const verlet2d::PhysicsWorld& world);
+  // Needs the same particles in the same slots as when the snapshot was taken.
+  void Restore(verlet2d::PhysicsWorld& world) const;
+
+ private:
+  struct Motion {
+    Point pos, oldpos, vel, accvel;
+  };
+  std::vector<Motion> particles_;
+};
+
 }  // namespace bench

@@ -13,43 +13,80 @@
 namespace {
 
 constexpr std::int32_t kSizes[] = {32, 100, 316};
-constexpr int kCheckedSteps = 30;
+constexpr int kCheckedSteps = bench::kEpisodeSteps;
+
+struct Cloth {
+  verlet2d::Ref<verlet2d::PhysicsWorld> world;
+  bench::MotionSnapshot start;
+};
+
+// Each cloth is built once, on first use, as building the largest takes seconds (its arrays
+// grow 100 slots at a time); every run puts it back at its start.
+Cloth& CachedCloth(std::int64_t n) {
+  static std::map<std::int64_t, Cloth> cloths;
+  auto found = cloths.find(n);
+  if (found == cloths.end()) {
+    auto world = bench::MakeCloth(static_cast<std::int32_t>(n));
+    const bench::MotionSnapshot start(*world);
+    found = cloths.emplace(n, Cloth{world, start}).first;
+  }
+  return found->second;
+}
 
 // Seconds per constraint visit.
-void CountVisits(benchmark::State& state, std::int64_t visits_per_step) {
+void CountVisits(benchmark::State& state, const verlet2d::PhysicsWorld& world) {
   state.counters["per_visit"] = benchmark::Counter(
-      static_cast<double>(visits_per_step),
+      static_cast<double>(bench::VisitsPerStep(world)),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Runs step once per iteration, and restart, untimed, after every episode.
+template <class Step, class Restart>
+void TimeEpisodes(benchmark::State& state, Step&& step, Restart&& restart) {
+  int steps = 0;
+  for (auto _ : state) {
+    if (steps++ == bench::kEpisodeSteps) {
+      state.PauseTiming();
+      restart();
+      steps = 1;
+      state.ResumeTiming();
+    }
+    step();
+  }
+}
+
 void EngineStep(benchmark::State& state) {
-  bench::ResetEngineLists();  // releases the worlds of earlier runs
-  const auto world = bench::MakeCloth(static_cast<std::int32_t>(state.range(0)));
-  for (auto _ : state) world->Update();
-  CountVisits(state, bench::VisitsPerStep(*world));
+  Cloth& cloth = CachedCloth(state.range(0));
+  verlet2d::PhysicsWorld& world = *cloth.world;
+  const auto restart = [&] { cloth.start.Restore(world); };
+  restart();
+  TimeEpisodes(
+      state, [&] { world.Update(); }, restart);
+  CountVisits(state, world);
 }
 
 void FlatStep(benchmark::State& state) {
-  bench::ResetEngineLists();
-  const auto world = bench::MakeCloth(static_cast<std::int32_t>(state.range(0)));
-  auto flat = bench::FlatWorld::CopyOf(*world);
-  for (auto _ : state) flat.Step();
-  CountVisits(state, bench::VisitsPerStep(*world));
+  Cloth& cloth = CachedCloth(state.range(0));
+  cloth.start.Restore(*cloth.world);
+  const auto start = bench::FlatWorld::CopyOf(*cloth.world);
+  auto flat = start;
+  TimeEpisodes(
+      state, [&] { flat.Step(); }, [&] { flat = start; });
+  CountVisits(state, *cloth.world);
 }
 
 BENCHMARK(EngineStep)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FlatStep)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
 
-// The first particle whose position differs after steps steps, or -1.
+// The first particle whose position differs after steps steps from the same start, or -1.
 long FirstDifference(std::int32_t n, int steps) {
-  bench::ResetEngineLists();
-  const auto world = bench::MakeCloth(n);
-  auto flat = bench::FlatWorld::CopyOf(*world);
+  verlet2d::PhysicsWorld& world = *CachedCloth(n).world;
+  auto flat = bench::FlatWorld::CopyOf(world);
   for (int s = 0; s < steps; ++s) {
-    world->Update();
+    world.Update();
     flat.Step();
   }
-  const auto engine = bench::Positions(*world);
+  const auto engine = bench::Positions(world);
   const auto floor = flat.Positions();
   for (std::size_t i = 0; i < engine.size(); ++i) {
     if (!(engine[i] == floor[i]))
@@ -117,6 +154,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
+  bench::ResetEngineLists();
   bench::DiscardingTarget target;
   platform::SetDrawTarget(&target);
   if (!EngineMatchesFloor())
