@@ -38,6 +38,10 @@ struct LineCase {
   Pixels expected;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << "(" << c.x1 << ", " << c.y1 << ") to (" << c.x2 << ", " << c.y2 << ")";
+}
+
 class CanvasLineTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(CanvasLineTest, PlotsExactlyTheseWithBothEnds) {

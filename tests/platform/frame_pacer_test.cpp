@@ -65,6 +65,10 @@ struct LateCase {
   Nanoseconds late_work;  // the work of frame 2; every other frame takes 5 ms
 };
 
+void PrintTo(const LateCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class LateFrameTest : public testing::TestWithParam<LateCase> {};
 
 // A late frame is shown at once and the schedule restarts from it: the frames after it keep

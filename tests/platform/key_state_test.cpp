@@ -59,6 +59,10 @@ struct Case {
   std::vector<bool> escape_down;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class KeyStateTest : public testing::TestWithParam<Case> {};
 
 TEST_P(KeyStateTest, AnswersFromTheMessagesSoFar) {
