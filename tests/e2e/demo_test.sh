@@ -135,6 +135,7 @@ case_no_display() {
   while [ -e "/tmp/.X11-unix/X$unused" ]; do unused=$((unused + 1)); done
   expect_no_window "DISPLAY unset" -u DISPLAY
   expect_no_window "no server at :$unused" DISPLAY=":$unused"
+  expect_no_window "a video driver that shows nothing" SDL_VIDEODRIVER=offscreen
 }
 
 [ -x "${DEMO:-}" ] || fail "DEMO must name the demo executable"
