@@ -50,7 +50,10 @@ class Window final : public DrawTarget {
  public:
   Window(SDL_Window* window, int width, int height, int refresh_hz)
       : window_(window), canvas_(width, height), pacer_(clock_, refresh_hz), events_(window) {}
-  ~Window() override { SDL_DestroyWindow(window_); }
+  ~Window() override {
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
