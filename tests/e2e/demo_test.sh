@@ -35,12 +35,14 @@ case_picture() {
   start_demo
   wait_for 10 shows_picture || fail "nothing drawn"
   # The square starts at 300..400 and stays within 279..421; discs reach 3 pixels further.
-  read -r _ white _ other _ x0 y0 x1 y1 <<<"$(picture)"
+  read -r _ white _ other _ x0 y0 x1 y1 _ discs _ stray <<<"$(picture)"
   [ "$other" -eq 0 ] || fail "$other pixels are neither black nor white"
   [ "$x0" -ge 276 ] && [ "$y0" -ge 276 ] && [ "$x1" -le 424 ] && [ "$y1" -le 424 ] ||
     fail "white outside the scene: box $x0,$y0 $x1,$y1"
   # Six segments of 100 to 141 pixels and four discs, where they overlap counted once.
   [ "$white" -ge 600 ] && [ "$white" -le 900 ] || fail "$white white pixels"
+  # In its first seconds each particle stays within 17 pixels of its corner.
+  [ "$discs" -eq 4 ] && [ "$stray" -eq 0 ] || fail "discs at $discs corners, $stray elsewhere"
 }
 
 case_escape_ends_it() {

@@ -76,8 +76,11 @@ wait_for_demo_exit() {
 activate() { xdotool windowactivate --sync "$1" && wait_for 5 is_active "$1"; }
 is_active() { xprop -root _NET_ACTIVE_WINDOW | grep -qi "$(printf '0x%x' "$1")\$"; }
 
-# A summary of the picture the window shows now: "white N other N box X0 Y0 X1 Y1", counting
-# pure white pixels, pixels neither black nor white, and the bounds of the white ones.
+# A summary of the picture the window shows now:
+#   "white N other N box X0 Y0 X1 Y1 discs N stray N"
+# counting pure white pixels, pixels neither black nor white, the bounds of the white ones,
+# the corners of the scene's square that have a disc near them (within 30 pixels) and the
+# discs found elsewhere. A disc shows as solid 4 x 4 blocks of white, which no line makes.
 picture() {
   xwd -id "$DEMO_WINDOW" -silent | convert xwd:- -depth 8 -compress none ppm:- | awk '
     /^#/ { next }
@@ -87,11 +90,27 @@ picture() {
       for (t = 4; t + 2 < n; t += 3) {
         p = (t - 4) / 3; x = p % w; y = int(p / w); rgb = token[t] " " token[t+1] " " token[t+2]
         if (rgb == white_rgb) {
-          white++
+          is_white[x, y] = 1; white++
           if (x < x0) x0 = x; if (x > x1) x1 = x; if (y < y0) y0 = y; if (y > y1) y1 = y
         } else if (rgb != "0 0 0") other++
       }
-      print "white", white + 0, "other", other + 0, "box", x0, y0, x1, y1
+      split("300 300 400 400", corner_x); split("300 400 400 300", corner_y)
+      for (xy in is_white) {
+        split(xy, at, SUBSEP)
+        if (!solid_block(at[1], at[2])) continue
+        near = 0
+        for (c = 1; c <= 4; c++) {
+          dx = at[1] + 2 - corner_x[c]; dy = at[2] + 2 - corner_y[c]
+          if (dx * dx + dy * dy <= 900) { near = has_disc[c] = 1 }
+        }
+        if (!near) stray++
+      }
+      print "white", white + 0, "other", other + 0, "box", x0, y0, x1, y1,
+            "discs", length(has_disc), "stray", stray + 0
+    }
+    function solid_block(x, y,   i, j) {
+      for (i = 0; i < 4; i++) for (j = 0; j < 4; j++) if (!((x + i, y + j) in is_white)) return 0
+      return 1
     }'
 }
 
