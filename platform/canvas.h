@@ -8,7 +8,7 @@
 
 namespace platform {
 
-class Canvas {
+class Canvas final {
  public:
   // 32-bit pixels laid out as SDL_PIXELFORMAT_ARGB8888.
   static constexpr std::uint32_t kClearColour = 0xFF000000;  // black

@@ -28,7 +28,7 @@ class SteadyClock final : public Clock {
   void SleepUntil(Nanoseconds t) override;
 };
 
-class FramePacer {
+class FramePacer final {
  public:
   // The schedule starts now with slots every 1/frames_per_second seconds; frames_per_second > 0.
   FramePacer(Clock& clock, int frames_per_second);

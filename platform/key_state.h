@@ -20,7 +20,7 @@ class EventSource {
   virtual bool Poll(SDL_Event& event) = 0;
 };
 
-class KeyState {
+class KeyState final {
  public:
   // Applies every pending event of source, in order.
   void Update(EventSource& source);

@@ -38,9 +38,8 @@ has_frame() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q =; }
 # starts repeating after AUTOREPEAT_MS.
 AUTOREPEAT_MS=60000
 start_session() {
-  Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -ardelay "$AUTOREPEAT_MS" \
-    3>"$WORK/display" \
-    >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp \
+    -ardelay "$AUTOREPEAT_MS" 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   pids+=($!)
   wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
   export DISPLAY=":$(cat "$WORK/display")"
