@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/membership.h"
 #include "engine/physics_world.h"
 #include "platform/draw.h"
 
@@ -135,13 +136,9 @@ std::int32_t constraint::SetLength(float new_length) {
 }
 
 std::int32_t constraint::remove() {
-  const auto world = pworld.lock();
-  if (!world)
-    return 0;  // its world is gone, and with it the list and array it stood in
-  auto moved = platform::Downcast<constraint>(world->ConstraintArray->remove(index));
-  if (moved)
-    moved->index = index;
-  world->ConstraintList->Remove(this);
+  // A world that is gone took the list and the array this member stood in with it.
+  if (const auto world = pworld.lock())
+    LeaveWorld(*this, *world->ConstraintArray, *world->ConstraintList);
   return 0;
 }
 

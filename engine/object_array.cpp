@@ -1,6 +1,7 @@
 #include "engine/object_array.h"
 
-#include <cassert>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace verlet2d {
@@ -24,7 +25,11 @@ std::int32_t Array::add(Ref<platform::Object> object) {
 }
 
 Ref<platform::Object> Array::remove(std::int32_t slot) {
-  assert(last > 0 && slot >= 0 && slot < last && "Array::remove needs 0 <= slot < last");
+  // Outside the used slots the swap would leave an element past last: refuse it, loudly.
+  if (slot < 0 || slot >= last) {
+    throw std::out_of_range("Array::remove: slot " + std::to_string(slot) +
+                            " is not in use (last is " + std::to_string(last) + ")");
+  }
   a->Set(slot, a->Get(last - 1));
   a->Set(last - 1, nullptr);
   --last;

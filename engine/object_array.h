@@ -35,7 +35,7 @@ class Array final : public platform::Object {
 
   // Moves the last element into slot, clears the last slot and returns what slot now holds:
   // the moved element, or the null object when slot was the last in use.
-  // Needs an element in use and 0 <= slot < last.
+  // Throws std::out_of_range unless 0 <= slot < last.
   Ref<platform::Object> remove(std::int32_t slot);
 
   static constexpr std::int32_t kGrowth = 100;

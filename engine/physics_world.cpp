@@ -18,6 +18,13 @@ void Register(ObjectList& callbacks, WorldCallback callback) {
 
 // Holds the list for the whole walk, so a callback that replaces the world's list field
 // cannot free the list being walked.
+// Takes the callback's first wrapper ever made out of callbacks, if it stands there; a
+// callback never registered leaves the list as it was.
+void Unregister(ObjectList& callbacks, WorldCallback callback) {
+  if (auto wrapper = FindFunctionPtr(callback))
+    callbacks.Remove(wrapper);
+}
+
 void RunAll(Ref<ObjectList> callbacks, const Ref<PhysicsWorld>& world) {
   callbacks->ForEach([&](const Ref<platform::Object>& element) {
     if (auto wrapper = platform::Downcast<FunctionPtr>(element))
@@ -53,7 +60,7 @@ std::int32_t PhysicsWorld::AddProperty(WorldCallback callback) {
 }
 
 std::int32_t PhysicsWorld::RemoveProperty(WorldCallback callback) {
-  Properties->Remove(FindFunctionPtr(callback));
+  Unregister(*Properties, callback);
   return 0;
 }
 
@@ -63,7 +70,7 @@ std::int32_t PhysicsWorld::AddPropertyInit(WorldCallback callback) {
 }
 
 std::int32_t PhysicsWorld::RemovePropertyInit(WorldCallback callback) {
-  PropertiesInit->Remove(FindFunctionPtr(callback));
+  Unregister(*PropertiesInit, callback);
   return 0;
 }
 

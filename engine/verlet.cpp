@@ -1,5 +1,6 @@
 #include "engine/verlet.h"
 
+#include "engine/membership.h"
 #include "engine/physics_world.h"
 #include "platform/draw.h"
 #include "platform/math.h"
@@ -81,13 +82,9 @@ std::int32_t Verlet::SetVelocity(const Ref<Vect>& v) {
 }
 
 std::int32_t Verlet::remove() {
-  const auto world = pworld.lock();
-  if (!world)
-    return 0;  // its world is gone, and with it the list and array it stood in
-  auto moved = platform::Downcast<Verlet>(world->VerletArray->remove(index));
-  if (moved)
-    moved->index = index;
-  world->VerletList->Remove(this);
+  // A world that is gone took the list and the array this member stood in with it.
+  if (const auto world = pworld.lock())
+    LeaveWorld(*this, *world->VerletArray, *world->VerletList);
   return 0;
 }
 

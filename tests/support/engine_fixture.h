@@ -21,4 +21,19 @@ class EngineTest : public ::testing::Test {
   }
 };
 
+// As EngineTest, with a world made by PhysicsWorld::Create(800, 600, 1) for each test.
+class CreatedWorldTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    world = verlet2d::PhysicsWorld::Create(800.0f, 600.0f, 1);
+  }
+  void TearDown() override {
+    world.reset();
+    EngineTest::TearDown();
+  }
+
+  verlet2d::Ref<verlet2d::PhysicsWorld> world;
+};
+
 }  // namespace testing_support
