@@ -88,6 +88,45 @@ void Visit(constraint& c, bool first_pass) {
   Correct(c, p1, p2, r * dx, r * dy);
 }
 
+// At scale a visit's data lie in objects of their own (the constraint, its two particles, their
+// positions) that miss the cache, and waiting on each link of that chain in turn costs more than
+// the visit's arithmetic. So each visit asks for the memory of later visits, one link per stage:
+// the constraint 3 * kAhead slots on, its particles 2 * kAhead on, their positions kAhead on, by
+// when the earlier stage has brought in what the later one reads. Prefetching computes nothing.
+constexpr std::int32_t kAhead = 16;
+
+void PrefetchParticle(const Verlet* p) {
+  if (p == nullptr)
+    return;
+  __builtin_prefetch(&p->pos);
+  __builtin_prefetch(&p->active);  // with mass, often on the next cache line
+}
+
+void PrefetchPosition(const Verlet* p) {
+  if (p != nullptr)
+    __builtin_prefetch(p->pos.get(), 1);
+}
+
+void PrefetchAhead(const Array& constraints, std::int32_t j, std::int32_t count) {
+  if (j + 3 * kAhead < count) {
+    const auto* bytes = reinterpret_cast<const char*>(constraints.Getbyindex(j + 3 * kAhead).get());
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);  // the fields that a visit reads span two cache lines
+  }
+  if (j + 2 * kAhead < count) {
+    if (const constraint* c = ElementAs<constraint>(constraints, j + 2 * kAhead)) {
+      PrefetchParticle(c->v1.get());
+      PrefetchParticle(c->v2.get());
+    }
+  }
+  if (j + kAhead < count) {
+    if (const constraint* c = ElementAs<constraint>(constraints, j + kAhead)) {
+      PrefetchPosition(c->v1.get());
+      PrefetchPosition(c->v2.get());
+    }
+  }
+}
+
 }  // namespace
 
 Ref<constraint> constraint::Create(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
@@ -111,7 +150,8 @@ std::int32_t constraint::Update(const Ref<PhysicsWorld>& world) {
   for (std::int32_t i = 0; i < passes; ++i) {
     const std::int32_t count = constraints.last;
     for (std::int32_t j = 0; j < count; ++j) {
-      Visit(*platform::Downcast<constraint>(constraints.Getbyindex(j)), i == 0);
+      PrefetchAhead(constraints, j, count);
+      Visit(*ElementAs<constraint>(constraints, j), i == 0);
     }
   }
   return 0;

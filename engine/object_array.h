@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "platform/fixed_object_array.h"
 #include "platform/object.h"
@@ -40,5 +41,16 @@ class Array final : public platform::Object {
 
   static constexpr std::int32_t kGrowth = 100;
 };
+
+// The element in slot as a T, or nullptr when it is not a T: the downcast of Getbyindex(slot),
+// but borrowed from the array, so that a walk over the array counts no references. An element
+// of exactly class T, the usual case, costs a type comparison instead of a dynamic_cast.
+template <class T>
+inline T* ElementAs(const Array& array, std::int32_t slot) {
+  platform::Object* element = array.Getbyindex(slot).get();
+  if (element != nullptr && &typeid(*element) == &typeid(T))
+    return static_cast<T*>(element);
+  return dynamic_cast<T*>(element);
+}
 
 }  // namespace verlet2d

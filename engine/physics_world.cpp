@@ -16,8 +16,6 @@ void Register(ObjectList& callbacks, WorldCallback callback) {
   callbacks.Append(wrapper);
 }
 
-// Holds the list for the whole walk, so a callback that replaces the world's list field
-// cannot free the list being walked.
 // Takes the callback's first wrapper ever made out of callbacks, if it stands there; a
 // callback never registered leaves the list as it was.
 void Unregister(ObjectList& callbacks, WorldCallback callback) {
@@ -25,6 +23,8 @@ void Unregister(ObjectList& callbacks, WorldCallback callback) {
     callbacks.Remove(wrapper);
 }
 
+// Holds the list for the whole walk, so a callback that replaces the world's list field
+// cannot free the list being walked.
 void RunAll(Ref<ObjectList> callbacks, const Ref<PhysicsWorld>& world) {
   callbacks->ForEach([&](const Ref<platform::Object>& element) {
     if (auto wrapper = platform::Downcast<FunctionPtr>(element))

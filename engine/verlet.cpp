@@ -49,7 +49,7 @@ std::int32_t Verlet::Update(const Ref<PhysicsWorld>& world) {
   const Array& particles = *world->VerletArray;
   const std::int32_t n = particles.last;
   for (std::int32_t j = 0; j < n; ++j) {
-    auto p = platform::Downcast<Verlet>(particles.Getbyindex(j));
+    Verlet* p = ElementAs<Verlet>(particles, j);
     Integrate(*p, scratch);
     platform::FillOval(static_cast<float>(p->pos->x - static_cast<double>(kDiscRadius)),
                        static_cast<float>(p->pos->y - static_cast<double>(kDiscRadius)),

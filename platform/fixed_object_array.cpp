@@ -16,12 +16,9 @@ Ref<FixedObjectArray> FixedObjectArray::CopyOfLength(std::int32_t n) const {
   return copy;
 }
 
-std::size_t FixedObjectArray::Checked(std::int32_t slot) const {
-  if (slot < 0 || slot >= Length()) {
-    throw std::out_of_range("object array: slot " + std::to_string(slot) + " is outside 0.." +
-                            std::to_string(Length() - 1));
-  }
-  return static_cast<std::size_t>(slot);
+void FixedObjectArray::ThrowOutOfRange(std::int32_t slot) const {
+  throw std::out_of_range("object array: slot " + std::to_string(slot) + " is outside 0.." +
+                          std::to_string(Length() - 1));
 }
 
 }  // namespace platform

@@ -18,15 +18,21 @@ class FixedObjectArray final : public Object {
   std::int32_t Length() const { return static_cast<std::int32_t>(slots_.size()); }
 
   // Throws std::out_of_range for a slot outside 0 .. Length() - 1.
-  const Ref<Object>& Get(std::int32_t slot) const { return slots_.at(Checked(slot)); }
-  void Set(std::int32_t slot, Ref<Object> object) { slots_.at(Checked(slot)) = std::move(object); }
+  const Ref<Object>& Get(std::int32_t slot) const { return slots_[Checked(slot)]; }
+  void Set(std::int32_t slot, Ref<Object> object) { slots_[Checked(slot)] = std::move(object); }
 
   // A new array of n slots: slots 0 .. min(n, Length()) - 1 hold what this one holds, every
   // other slot the null object; n <= 0 gives an empty array.
   Ref<FixedObjectArray> CopyOfLength(std::int32_t n) const;
 
  private:
-  std::size_t Checked(std::int32_t slot) const;
+  // Inline, as the engine's step reads a slot per visit; the throw stays out of line.
+  std::size_t Checked(std::int32_t slot) const {
+    if (slot < 0 || slot >= Length()) [[unlikely]]
+      ThrowOutOfRange(slot);
+    return static_cast<std::size_t>(slot);
+  }
+  [[noreturn]] void ThrowOutOfRange(std::int32_t slot) const;
 
   std::vector<Ref<Object>> slots_;
 };

@@ -1,0 +1,138 @@
+// The demo's frame, offscreen: clear, the scene's step (60 lines, 4 discs) and the present of
+// the canvas into the window's framebuffer, on SDL's offscreen video driver, so that nothing
+// leaves the process. Frame times one frame as fast as it goes; PacedLoop runs 600 frames on
+// the real clock, paced as the demo paces them, and reports their intervals and CPU share.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "bench/cloth.h"
+#include "bench/pacing.h"
+#include "demo/scene.h"
+#include "platform/canvas.h"
+#include "platform/draw.h"
+#include "platform/frame_pacer.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kFramesPerSecond = 60;
+constexpr int kPacedFrames = 600;
+
+// The window's drawing path without a window system: a canvas of our own, converted at each
+// present into the pixel format of the window's surface.
+class OffscreenWindow final : public platform::DrawTarget {
+ public:
+  OffscreenWindow() : canvas_(kWidth, kHeight) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+      window_ = SDL_CreateWindow("frame", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN);
+    if (!window_ || !SDL_GetWindowSurface(window_)) {
+      std::fprintf(stderr, "no offscreen window: %s\n", SDL_GetError());
+      std::exit(1);
+    }
+    platform::SetDrawTarget(this);
+  }
+  ~OffscreenWindow() override {
+    platform::SetDrawTarget(nullptr);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  OffscreenWindow(const OffscreenWindow&) = delete;
+  OffscreenWindow& operator=(const OffscreenWindow&) = delete;
+
+  // From now on each present first waits for its slot, as the demo's window does.
+  void Pace(platform::FramePacer& pacer) { pacer_ = &pacer; }
+
+  void Clear() override { canvas_.Clear(); }
+  void Line(float x1, float y1, float x2, float y2) override { canvas_.Line(x1, y1, x2, y2); }
+  void FillOval(float x, float y, float w, float h) override { canvas_.FillOval(x, y, w, h); }
+  void Present() override {
+    if (pacer_)
+      pacer_->WaitForNextSlot();
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_LockSurface(surface);
+    SDL_ConvertPixels(kWidth, kHeight, SDL_PIXELFORMAT_ARGB8888, canvas_.Pixels(),
+                      kWidth * int(sizeof(std::uint32_t)), surface->format->format, surface->pixels,
+                      surface->pitch);
+    SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window_);
+  }
+
+ private:
+  platform::Canvas canvas_;
+  SDL_Window* window_ = nullptr;
+  platform::FramePacer* pacer_ = nullptr;
+};
+
+// The demo's window and scene, offscreen.
+struct OffscreenDemo {
+  OffscreenDemo() {
+    bench::ResetEngineLists();
+    scene = demo::BuildScene();
+  }
+  OffscreenWindow window;
+  demo::Scene scene;
+};
+
+void DrawFrame(const demo::Scene& scene) {
+  platform::Clear();
+  scene.world->Update();
+  platform::Present();
+}
+
+void Frame(benchmark::State& state) {
+  OffscreenDemo demo;
+  for (auto _ : state) DrawFrame(demo.scene);
+}
+
+// The three parts of a frame, to see where its time goes.
+void FrameClear(benchmark::State& state) {
+  OffscreenDemo demo;
+  for (auto _ : state) platform::Clear();
+}
+
+void FrameStep(benchmark::State& state) {
+  OffscreenDemo demo;
+  for (auto _ : state) demo.scene.world->Update();
+}
+
+void FramePresent(benchmark::State& state) {
+  OffscreenDemo demo;
+  for (auto _ : state) platform::Present();
+}
+
+void PacedLoop(benchmark::State& state) {
+  OffscreenDemo demo;
+  platform::SteadyClock clock;
+  platform::FramePacer pacer(clock, kFramesPerSecond);
+  demo.window.Pace(pacer);
+  std::vector<std::int64_t> presents;
+  presents.reserve(kPacedFrames + 1);
+  DrawFrame(demo.scene);  // the frame whose present starts the first interval
+  presents.push_back(bench::SteadyNow());
+  const std::int64_t cpu_at_first = bench::ProcessCpuNow();
+  for (auto _ : state) {
+    DrawFrame(demo.scene);
+    presents.push_back(bench::SteadyNow());
+  }
+  const bench::Pacing pacing = bench::Summarise(presents, bench::ProcessCpuNow() - cpu_at_first);
+  state.counters["mean_ms"] = pacing.mean_interval_ms;
+  state.counters["p95_ms"] = pacing.p95_interval_ms;
+  state.counters["cpu_pct"] = pacing.cpu_percent;
+}
+
+BENCHMARK(Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameClear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FramePresent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PacedLoop)->Iterations(kPacedFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

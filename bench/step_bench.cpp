@@ -1,0 +1,168 @@
+// The engine's step on cloths of 32 x 32, 100 x 100 and 316 x 316 particles, beside the same
+// step over flat arrays. Before timing anything, the program steps both from the same start
+// and exits with an error unless every position agrees to the bit.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "bench/cloth.h"
+#include "bench/flat_world.h"
+
+namespace {
+
+constexpr std::int32_t kSizes[] = {32, 100, 316};
+constexpr int kCheckedSteps = bench::kEpisodeSteps;
+
+struct Cloth {
+  verlet2d::Ref<verlet2d::PhysicsWorld> world;
+  bench::MotionSnapshot start;
+};
+
+// Each cloth is built once, on first use, as building the largest takes seconds (its arrays
+// grow 100 slots at a time); every run puts it back at its start.
+Cloth& CachedCloth(std::int64_t n) {
+  static std::map<std::int64_t, Cloth> cloths;
+  auto found = cloths.find(n);
+  if (found == cloths.end()) {
+    auto world = bench::MakeCloth(static_cast<std::int32_t>(n));
+    const bench::MotionSnapshot start(*world);
+    found = cloths.emplace(n, Cloth{world, start}).first;
+  }
+  return found->second;
+}
+
+// Seconds per constraint visit.
+void CountVisits(benchmark::State& state, const verlet2d::PhysicsWorld& world) {
+  state.counters["per_visit"] = benchmark::Counter(
+      static_cast<double>(bench::VisitsPerStep(world)),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Runs step once per iteration, and restart, untimed, after every episode.
+template <class Step, class Restart>
+void TimeEpisodes(benchmark::State& state, Step&& step, Restart&& restart) {
+  int steps = 0;
+  for (auto _ : state) {
+    if (steps++ == bench::kEpisodeSteps) {
+      state.PauseTiming();
+      restart();
+      steps = 1;
+      state.ResumeTiming();
+    }
+    step();
+  }
+}
+
+void EngineStep(benchmark::State& state) {
+  Cloth& cloth = CachedCloth(state.range(0));
+  verlet2d::PhysicsWorld& world = *cloth.world;
+  const auto restart = [&] { cloth.start.Restore(world); };
+  restart();
+  TimeEpisodes(
+      state, [&] { world.Update(); }, restart);
+  CountVisits(state, world);
+}
+
+void FlatStep(benchmark::State& state) {
+  Cloth& cloth = CachedCloth(state.range(0));
+  cloth.start.Restore(*cloth.world);
+  const auto start = bench::FlatWorld::CopyOf(*cloth.world);
+  auto flat = start;
+  TimeEpisodes(
+      state, [&] { flat.Step(); }, [&] { flat = start; });
+  CountVisits(state, *cloth.world);
+}
+
+BENCHMARK(EngineStep)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FlatStep)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
+
+// The first particle whose position differs after steps steps from the same start, or -1.
+long FirstDifference(std::int32_t n, int steps) {
+  verlet2d::PhysicsWorld& world = *CachedCloth(n).world;
+  auto flat = bench::FlatWorld::CopyOf(world);
+  for (int s = 0; s < steps; ++s) {
+    world.Update();
+    flat.Step();
+  }
+  const auto engine = bench::Positions(world);
+  const auto floor = flat.Positions();
+  for (std::size_t i = 0; i < engine.size(); ++i) {
+    if (!(engine[i] == floor[i]))
+      return static_cast<long>(i);
+  }
+  return engine.size() == floor.size() ? -1 : static_cast<long>(engine.size());
+}
+
+bool EngineMatchesFloor() {
+  bool same = true;
+  for (std::int32_t n : kSizes) {
+    const long i = FirstDifference(n, kCheckedSteps);
+    if (i >= 0) {
+      std::fprintf(stderr, "MISMATCH: %dx%d cloth, particle %ld differs after %d steps\n", n, n, i,
+                   kCheckedSteps);
+      same = false;
+    }
+  }
+  return same;
+}
+
+// Shows the runs as the console does, and keeps each run's time per step (the median when
+// runs are repeated) for the ratios printed at the end.
+class RatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const std::string name = run.run_name.str();
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        medians_[name] = true;
+      else if (run.run_type != Run::RT_Iteration || medians_.count(name))
+        continue;
+      step_[name] = run.GetAdjustedRealTime();
+      visit_[name] = run.counters.count("per_visit") ? run.counters.at("per_visit").value : 0.0;
+    }
+  }
+
+  void PrintRatios() const {
+    std::printf("\n");
+    for (std::int32_t n : kSizes) {
+      const auto arg = "/" + std::to_string(n);
+      Print("engine / floor, time per step, N = " + std::to_string(n), step_, "EngineStep" + arg,
+            "FlatStep" + arg);
+    }
+    Print("engine, time per visit, N = 316 / N = 32", visit_, "EngineStep/316", "EngineStep/32");
+    Print("floor, time per visit, N = 316 / N = 32", visit_, "FlatStep/316", "FlatStep/32");
+  }
+
+ private:
+  static void Print(const std::string& what, const std::map<std::string, double>& times,
+                    const std::string& top, const std::string& bottom) {
+    if (times.count(top) && times.count(bottom) && times.at(bottom) > 0.0)
+      std::printf("%-44s %6.2f\n", what.c_str(), times.at(top) / times.at(bottom));
+  }
+
+  std::map<std::string, bool> medians_;
+  std::map<std::string, double> step_;
+  std::map<std::string, double> visit_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  bench::ResetEngineLists();
+  bench::DiscardingTarget target;
+  platform::SetDrawTarget(&target);
+  if (!EngineMatchesFloor())
+    return 1;
+  std::printf("engine and floor agree to the bit after %d steps at every size\n", kCheckedSteps);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,45 @@
+// A software rasterizer into a pixel buffer of our own. SDL only shows the finished buffer;
+// drawing here rather than through an SDL renderer gives the same pixels on every machine and
+// costs little CPU where there is no GPU.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+class Canvas final {
+ public:
+  // 32-bit pixels laid out as SDL_PIXELFORMAT_ARGB8888.
+  static constexpr std::uint32_t kClearColour = 0xFF000000;  // black
+  static constexpr std::uint32_t kDrawColour = 0xFFFFFFFF;   // white
+
+  // A canvas of width x height pixels (both > 0), all in the clear colour.
+  Canvas(int width, int height);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Row-major pixels, Width() per row.
+  const std::uint32_t* Pixels() const { return pixels_.data(); }
+  // The pixel at column x, row y, inside the canvas.
+  std::uint32_t Pixel(int x, int y) const;
+
+  // Every pixel becomes the clear colour.
+  void Clear();
+  // Plots the line from (x1, y1) to (x2, y2) in the draw colour, both end pixels included.
+  // A point (x, y) falls in pixel (floor x, floor y); pixels outside the canvas are skipped.
+  void Line(float x1, float y1, float x2, float y2);
+  // Fills the ellipse inscribed in the box with top-left corner (x, y), width w and height h,
+  // the box's corner and far edge snapped to pixels as for points: a pixel is filled when its
+  // centre lies inside or on the ellipse.
+  void FillOval(float x, float y, float w, float h);
+
+ private:
+  void Plot(std::int64_t x, std::int64_t y);
+
+  int width_;
+  int height_;
+  std::vector<std::uint32_t> pixels_;
+};
+
+}  // namespace platform
