@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "demo/scene.h"
 #include "engine/function_ptr.h"
 #include "engine/physics_world.h"
 #include "tests/reliability/scenes.h"
@@ -25,7 +26,7 @@ int main() {
   verlet2d::FunctionPtrList = std::make_shared<platform::ObjectList>();
 
   constexpr int kSceneSteps = 36000;
-  auto scene = reliability::BuildDemoScene();
+  auto scene = demo::BuildScene();
   for (int step = 0; step < kSceneSteps; ++step) scene.world->Update();
   Report("demo scene", *scene.world, kSceneSteps);
 

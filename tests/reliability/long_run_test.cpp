@@ -5,7 +5,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "tests/reliability/scenes.h"
+#include "demo/scene.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -37,7 +37,7 @@ class LongRunTest : public testing_support::EngineTest {};
 
 TEST_F(LongRunTest, DemoSceneKeepsItsCentreBoundsAndMemory) {
   constexpr int kSteps = 36000;
-  const auto scene = reliability::BuildDemoScene();
+  const auto scene = demo::BuildScene();
   long resident_at_1000 = 0;
   for (int step = 1; step <= kSteps; ++step) {
     scene.world->Update();

@@ -5,6 +5,7 @@
 
 #include "engine/constraint.h"
 #include "engine/vect.h"
+#include "engine/verlet.h"
 
 namespace reliability {
 
@@ -12,26 +13,6 @@ using verlet2d::constraint;
 using verlet2d::MakeVect;
 using verlet2d::PhysicsWorld;
 using verlet2d::Verlet;
-
-DemoScene BuildDemoScene() {
-  DemoScene s;
-  s.world = PhysicsWorld::Create(800.0f, 600.0f, 1);
-  s.world->CONSTRAINT_ITERATIONS = 10;
-  auto& p = s.particles;
-  p[0] = Verlet::Create(s.world, MakeVect(300, 300), MakeVect(0, 0), 1.0f, 1, 0);
-  p[1] = Verlet::Create(s.world, MakeVect(300, 400), MakeVect(0, 0), 1.0f, 1, 0);
-  p[2] = Verlet::Create(s.world, MakeVect(400, 400), MakeVect(0, 5), 1.0f, 1, 0);
-  p[3] = Verlet::Create(s.world, MakeVect(400, 300), MakeVect(0, -5), 1.0f, 1, 0);
-  for (auto [a, b, elasticity] : {std::tuple{0, 1, 20.0f},
-                                  {0, 2, 20.0f},
-                                  {0, 3, 20.0f},
-                                  {1, 2, 20.0f},
-                                  {3, 1, 10.0f},
-                                  {2, 3, 20.0f}}) {
-    constraint::Create(s.world, p[a], p[b], elasticity, 0.0f, -1.0f);
-  }
-  return s;
-}
 
 platform::Ref<PhysicsWorld> BuildCloth(int side) {
   // With elasticity 20 this grid swings out to infinity within 400 steps, after which the

@@ -1,23 +1,12 @@
-// The scenes that the long run and the determinism check step: the demo's square, built as
-// the demo program builds it, and a cloth grid.
+// The cloth grid that the determinism check steps beside the demo's scene, and the hash of a
+// world's particles.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "engine/physics_world.h"
-#include "engine/verlet.h"
 
 namespace reliability {
-
-struct DemoScene {
-  platform::Ref<verlet2d::PhysicsWorld> world;
-  std::array<platform::Ref<verlet2d::Verlet>, 4> particles;
-};
-
-// The demo's world: four particles at the corners of a 100-pixel square, two of them moving,
-// linked by the four sides and both diagonals. Needs the program-wide lists.
-DemoScene BuildDemoScene();
 
 // A side x side grid, 10 apart, each particle linked to its right and lower neighbours
 // (elasticity 10, rest length measured at creation). The top row is held by the constraints'
