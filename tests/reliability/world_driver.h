@@ -6,8 +6,9 @@
 // constraint at most once, never passes the null object as a vector, never sets an
 // elasticity of 0 and never links two particles whose masses add up to 0. Everything else
 // goes: NaN, infinities, zero and negative values, flag bytes other than 0 and 1, pass counts
-// of 0 or less, shared vectors, constraints across worlds or on removed particles, and
-// callbacks that add or remove wrappers while the list is being walked.
+// of 0 or less, shared vectors, constraints across worlds or on removed particles, callbacks
+// that add or remove wrappers while the list is being walked, and objects other than wrappers
+// in the callback lists.
 #pragma once
 
 #include <cstddef>
