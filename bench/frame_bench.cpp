@@ -15,6 +15,7 @@
 #include "platform/canvas.h"
 #include "platform/draw.h"
 #include "platform/frame_pacer.h"
+#include "platform/surface_copy.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ constexpr int kHeight = 600;
 constexpr int kFramesPerSecond = 60;
 constexpr int kPacedFrames = 600;
 
-// The window's drawing path without a window system: a canvas of our own, converted at each
-// present into the pixel format of the window's surface.
+// The window's drawing path without a window system: a canvas of our own, copied at each
+// present into the window's surface.
 class OffscreenWindow final : public platform::DrawTarget {
  public:
   OffscreenWindow() : canvas_(kWidth, kHeight) {
@@ -55,13 +56,7 @@ class OffscreenWindow final : public platform::DrawTarget {
   void Present() override {
     if (pacer_)
       pacer_->WaitForNextSlot();
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    SDL_LockSurface(surface);
-    SDL_ConvertPixels(kWidth, kHeight, SDL_PIXELFORMAT_ARGB8888, canvas_.Pixels(),
-                      kWidth * int(sizeof(std::uint32_t)), surface->format->format, surface->pixels,
-                      surface->pitch);
-    SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window_);
+    platform::ShowCanvas(canvas_, window_);
   }
 
  private:

@@ -10,9 +10,10 @@ namespace platform {
 
 class Canvas final {
  public:
-  // 32-bit pixels laid out as SDL_PIXELFORMAT_ARGB8888.
-  static constexpr std::uint32_t kClearColour = 0xFF000000;  // black
-  static constexpr std::uint32_t kDrawColour = 0xFFFFFFFF;   // white
+  // 32-bit pixels laid out as SDL_PIXELFORMAT_RGB888 (0x00RRGGBB), the layout of a 24-bit X
+  // window's surface, so that a present is a plain copy.
+  static constexpr std::uint32_t kClearColour = 0x00000000;  // black
+  static constexpr std::uint32_t kDrawColour = 0x00FFFFFF;   // white
 
   // A canvas of width x height pixels (both > 0), all in the clear colour.
   Canvas(int width, int height);

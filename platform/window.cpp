@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "platform/draw.h"
 #include "platform/frame_pacer.h"
 #include "platform/key_state.h"
+#include "platform/surface_copy.h"
 
 namespace platform {
 namespace {
@@ -62,7 +62,7 @@ class Window final : public DrawTarget {
   void FillOval(float x, float y, float w, float h) override { canvas_.FillOval(x, y, w, h); }
   void Present() override {
     pacer_.WaitForNextSlot();
-    Show();
+    ShowCanvas(canvas_, window_);  // no wait for vertical blank
   }
 
   bool KeyDown(SDL_Keycode key) {
@@ -98,21 +98,6 @@ class Window final : public DrawTarget {
     SDL_Window* window_;
     bool centred_ = false;
   };
-
-  // Copies the canvas to the window's surface and shows it; no wait for vertical blank.
-  void Show() {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface)
-      return;
-    const int width = std::min(canvas_.Width(), surface->w);
-    const int height = std::min(canvas_.Height(), surface->h);
-    SDL_LockSurface(surface);
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, canvas_.Pixels(),
-                      canvas_.Width() * int(sizeof(std::uint32_t)), surface->format->format,
-                      surface->pixels, surface->pitch);
-    SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window_);
-  }
 
   SDL_Window* window_;
   Canvas canvas_;
