@@ -4,7 +4,7 @@
 //
 // A walk stays sound whatever the visited code does to the list: an entry removed during a
 // walk is only marked, and taken out for good once no walk is running, so no walk ever stands
-// on freed storage. Entries appended during a walk are reached by it.
+// on freed storage. Entries appended during a walk are reached by it, wherever it stands.
 #pragma once
 
 #include <cstddef>
@@ -24,18 +24,17 @@ class ObjectList final : public Object {
   void Remove(const Object* object);
   void Remove(const Ref<Object>& object) { Remove(object.get()); }
 
-  // Calls visit(entry) for every live entry in order. The walk moves past an entry before
-  // visit runs for it. Exceptions from visit pass through; the list stays consistent.
+  // Calls visit(entry) for every live entry in order, also for entries appended during the
+  // walk. Exceptions from visit pass through; the list stays consistent.
   template <class Visit>
   void ForEach(Visit&& visit) {
     WalkGuard guard(*this);
-    for (auto it = entries_.begin(); it != entries_.end();) {
-      if (it->removed) {
-        ++it;
+    // Removal during a walk only marks entries, so the iterator stays valid across the visit,
+    // and stepping on from it afterwards also reaches what the visit appended at the end.
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->removed)
         continue;
-      }
-      Ref<Object> current = it->object;
-      ++it;
+      Ref<Object> current = it->object;  // the visit may remove it from the list
       visit(current);
     }
   }

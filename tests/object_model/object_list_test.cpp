@@ -67,6 +67,27 @@ TEST(ObjectListTest, RemovingNullOrAbsentObjectFromListWithoutThemChangesNothing
   EXPECT_EQ(empty.Count(), 0u);
 }
 
+// At the last entry the walk has nothing left to step to, yet it must still reach what that
+// visit appends, also when the visit first removes the entry it stands on.
+TEST(ObjectListTest, WalkReachesWhatTheVisitOfTheLastEntryAppends) {
+  for (bool remove_visited : {false, true}) {
+    SCOPED_TRACE(remove_visited ? "visited entry removed first" : "visited entry kept");
+    const ObjectRefs o = MakeObjects(3);
+    ObjectList list = ListOf({o[0], o[1]});
+    ObjectRefs visited;
+    list.ForEach([&](const Ref<Object>& object) {
+      visited.push_back(object);
+      if (object != o[1])
+        return;
+      if (remove_visited)
+        list.Remove(o[1]);
+      list.Append(o[2]);
+    });
+    EXPECT_EQ(visited, (ObjectRefs{o[0], o[1], o[2]}));
+    EXPECT_EQ(Contents(list), remove_visited ? (ObjectRefs{o[0], o[2]}) : o);
+  }
+}
+
 // What a visit of the third element (o[2] of o[0] .. o[4]) does to the list, what the walk
 // then reaches, and what the list holds after it.
 struct WalkCase {

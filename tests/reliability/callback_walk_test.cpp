@@ -29,16 +29,15 @@ std::int32_t Other(const Ref<PhysicsWorld>&) {
 
 class CallbackWalkTest : public testing_support::EngineTest {};
 
-// ObjectList::ForEach fetches the next entry before the visit, so once it stands on the last
-// entry it misses anything appended during that visit (std::list's end() does not move).
-TEST_F(CallbackWalkTest, DISABLED_StepRunsWrapperAppendedByLastCallback) {
+// A wrapper appended during a step runs in that step, also when the last callback appends it.
+TEST_F(CallbackWalkTest, StepRunsWrapperAppendedByLastCallback) {
   struct Case {
     std::vector<verlet2d::WorldCallback> registered;
     std::vector<char> first_step;
   };
   const Case cases[] = {
-      {{&Appender, &Other}, {'a', 'o', 'n'}},  // passes today
-      {{&Other, &Appender}, {'o', 'a', 'n'}},  // fails today: 'n' does not run
+      {{&Appender, &Other}, {'a', 'o', 'n'}},
+      {{&Other, &Appender}, {'o', 'a', 'n'}},
   };
   for (const auto& c : cases) {
     auto world = std::make_shared<PhysicsWorld>();

@@ -167,24 +167,15 @@ void WorldDriver::ModelEffect(int world, int callback) {
 
 // A walk reaches entries appended while it runs and skips entries removed before it reaches
 // them; removed entries leave the list once the walk is over.
-//
-// Known fault, kept as a disabled test in callback_walk_test.cpp: the walk ends after the
-// visit of the list's last entry even when that visit appended entries. Set this to true
-// once the list's walk reaches them.
-constexpr bool kWalkReachesAppendsOfLastVisit = false;
-
 std::vector<int> WorldDriver::ModelWalk(int world, bool init) {
   auto& list = init ? worlds_[world].inits : worlds_[world].properties;
   std::vector<int> ran;
   for (std::size_t k = 0; k < list.size(); ++k) {
     if (!list[k].live || list[k].registration == kForeign)
       continue;
-    const bool last = k + 1 == list.size();
     const int callback = registrations_[list[k].registration].callback;
     ran.push_back(callback);
     ModelEffect(world, callback);
-    if (last && !kWalkReachesAppendsOfLastVisit)
-      break;
   }
   return ran;
 }
