@@ -4,17 +4,12 @@
 
 #include <functional>
 
-#include "platform/draw.h"
+#include "tests/support/current_target.h"
 
 namespace testing_support {
 
-class HookTarget final : public platform::DrawTarget {
+class HookTarget final : public CurrentTarget {
  public:
-  HookTarget() { platform::SetDrawTarget(this); }
-  ~HookTarget() override { platform::SetDrawTarget(nullptr); }
-  HookTarget(const HookTarget&) = delete;
-  HookTarget& operator=(const HookTarget&) = delete;
-
   // Called with the count of lines (or ovals) drawn before this one.
   std::function<void(int)> on_line = [](int) {};
   std::function<void(int)> on_oval = [](int) {};

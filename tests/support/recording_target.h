@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/draw.h"
+#include "tests/support/current_target.h"
 
 namespace testing_support {
 
@@ -15,13 +15,8 @@ struct DrawCall {
   bool operator==(const DrawCall&) const = default;
 };
 
-class RecordingTarget final : public platform::DrawTarget {
+class RecordingTarget final : public CurrentTarget {
  public:
-  RecordingTarget() { platform::SetDrawTarget(this); }
-  ~RecordingTarget() override { platform::SetDrawTarget(nullptr); }
-  RecordingTarget(const RecordingTarget&) = delete;
-  RecordingTarget& operator=(const RecordingTarget&) = delete;
-
   void Clear() override { calls.push_back({DrawCall::Kind::kClear}); }
   void Line(float x1, float y1, float x2, float y2) override {
     calls.push_back({DrawCall::Kind::kLine, x1, y1, x2, y2});
