@@ -12,10 +12,10 @@
 #include "bench/cloth.h"
 #include "bench/pacing.h"
 #include "demo/scene.h"
-#include "platform/canvas.h"
 #include "platform/draw.h"
-#include "platform/frame_pacer.h"
-#include "platform/surface_copy.h"
+#include "platform/sdl/canvas.h"
+#include "platform/sdl/frame_pacer.h"
+#include "platform/sdl/surface_copy.h"
 
 namespace {
 

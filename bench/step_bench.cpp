@@ -128,8 +128,10 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   void PrintRatios() const {
     std::printf("\n");
     for (std::int32_t n : kSizes) {
-      const auto arg = "/" + std::to_string(n);
-      Print("engine / floor, time per step, N = " + std::to_string(n), step_, "EngineStep" + arg,
+      // Appended to named strings: g++ 12 at -O3 misreads a literal + temporary as overlapping.
+      const std::string size = std::to_string(n);
+      const std::string arg = "/" + size;
+      Print("engine / floor, time per step, N = " + size, step_, "EngineStep" + arg,
             "FlatStep" + arg);
     }
     Print("engine, time per visit, N = 316 / N = 32", visit_, "EngineStep/316", "EngineStep/32");

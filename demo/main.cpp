@@ -7,7 +7,7 @@
 #include "engine/physics_world.h"
 #include "platform/draw.h"
 #include "platform/object_list.h"
-#include "platform/window.h"
+#include "platform/sdl/window.h"
 
 namespace {
 

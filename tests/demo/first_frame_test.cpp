@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "demo/scene.h"
-#include "platform/canvas.h"
 #include "platform/draw.h"
+#include "platform/sdl/canvas.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {

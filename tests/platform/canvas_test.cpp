@@ -1,5 +1,5 @@
 // The rasterizer's pixels: which pixels a line and an oval set, where, and nothing else.
-#include "platform/canvas.h"
+#include "platform/sdl/canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The pacing schedule, driven by a clock the test moves: a frame's work advances the clock,
 // and the pacer's sleep jumps it to the time asked for.
-#include "platform/frame_pacer.h"
+#include "platform/sdl/frame_pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The key-state rules, fed by a scripted event source: each query first applies the events
 // that arrived since the previous one.
-#include "platform/key_state.h"
+#include "platform/sdl/key_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/canvas.h"
+#include "platform/sdl/canvas.h"
 
 #include <algorithm>
 #include <cassert>

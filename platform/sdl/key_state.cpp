@@ -1,4 +1,4 @@
-#include "platform/key_state.h"
+#include "platform/sdl/key_state.h"
 
 namespace platform {
 

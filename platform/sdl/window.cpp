@@ -1,4 +1,4 @@
-#include "platform/window.h"
+#include "platform/sdl/window.h"
 
 #include <SDL.h>
 
@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/canvas.h"
 #include "platform/draw.h"
-#include "platform/frame_pacer.h"
-#include "platform/key_state.h"
-#include "platform/surface_copy.h"
+#include "platform/sdl/canvas.h"
+#include "platform/sdl/frame_pacer.h"
+#include "platform/sdl/key_state.h"
+#include "platform/sdl/surface_copy.h"
 
 namespace platform {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/surface_copy.h"
+#include "platform/sdl/surface_copy.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/canvas.h"
+#include "platform/sdl/canvas.h"
 
 namespace platform {
 
