@@ -4,20 +4,139 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 namespace {
 
-// Coordinates are clamped this far outside any canvas so that the conversion to an integer is
-// always defined; the clamped part of a shape is off the canvas anyway.
-constexpr float kFar = 1 << 24;
+// Shapes are held within this square, |x| and |y| at most 2^24, before they become pixels, so
+// that pixel coordinates and the arithmetic on them are exact in 64-bit integers. A line is
+// clipped to it; an oval's box is clamped, the clamped part being off the canvas anyway.
+constexpr double kFar = 1 << 24;
 
 bool Finite(float a, float b, float c, float d) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
-std::int64_t PixelOf(float v) {
+std::int64_t PixelOf(double v) {
   return static_cast<std::int64_t>(std::floor(std::clamp(v, -kFar, kFar)));
+}
+
+struct Point {
+  double x, y;
+};
+
+// The line through two points, as dx y - dy x + c = 0. Its constant c = x1 y2 - y1 x2 is
+// exact but for one rounding, as products of floats are exact in double; so a point on a side
+// of the square lands on the line however far the ends are. Walking from a far end along the
+// segment instead would lose the line's place in that end's rounding. A line along an axis
+// keeps its coordinate exactly.
+struct Line2 {
+  Line2(float x1, float y1, float x2, float y2)
+      : x1(x1),
+        y1(y1),
+        dx(double(x2) - x1),
+        dy(double(y2) - y1),
+        c(x1 * double(y2) - y1 * double(x2)) {}
+  double YAt(double x) const { return dy == 0 ? y1 : (dy * x - c) / dx; }
+  double XAt(double y) const { return dx == 0 ? x1 : (dx * y + c) / dy; }
+  double x1, y1, dx, dy, c;
+};
+
+// The point where the segment from end to the other end enters the square, for an end
+// outside it: first onto the side it is beyond in x, then, if that point is still beyond a
+// side in y, onto that one. The other end is not beyond the same side (the caller has
+// rejected such segments), so each move is along a line that crosses that side.
+Point EnterFar(Point end, const Line2& line) {
+  if (std::abs(end.x) > kFar) {
+    const double side = std::copysign(kFar, end.x);
+    end = {side, line.YAt(side)};
+  }
+  if (std::abs(end.y) > kFar) {
+    const double side = std::copysign(kFar, end.y);
+    end = {line.XAt(side), side};
+  }
+  return end;
+}
+
+// Clips the segment to the square; an end inside it stays exactly as it is. False when the
+// segment misses the square. One pixel of slack absorbs the rounding at the square's sides;
+// whatever it lets through lies some 2^24 pixels from any canvas.
+bool ClipToFar(float x1, float y1, float x2, float y2, Point& from, Point& to) {
+  const auto beyond_same_side = [](double a, double b) {
+    return (a > kFar && b > kFar) || (a < -kFar && b < -kFar);
+  };
+  if (beyond_same_side(x1, x2) || beyond_same_side(y1, y2))
+    return false;
+  const Line2 line(x1, y1, x2, y2);
+  from = EnterFar({x1, y1}, line);
+  to = EnterFar({x2, y2}, line);
+  for (const Point& p : {from, to}) {
+    if (std::abs(p.x) > kFar + 1 || std::abs(p.y) > kFar + 1)
+      return false;
+  }
+  return true;
+}
+
+// One axis of a line's walk: its pixels are first + step * offset for offsets 0 to length.
+struct WalkAxis {
+  WalkAxis(std::int64_t from, std::int64_t to)
+      : first(from), step(to < from ? -1 : 1), length(std::abs(to - from)) {}
+
+  std::int64_t PixelAt(std::int64_t offset) const { return first + step * offset; }
+  // The first and last offsets whose pixels lie in [0, size); first > last when none do.
+  std::pair<std::int64_t, std::int64_t> OffsetsWithin(int size) const {
+    const std::int64_t at_zero = -step * first, at_end = step * (size - 1 - first);
+    return {std::max<std::int64_t>(std::min(at_zero, at_end), 0),
+            std::min(std::max(at_zero, at_end), length)};
+  }
+
+  std::int64_t first, step, length;
+};
+
+// The smallest integer >= n / d, for d > 0.
+std::int64_t CeilDiv(std::int64_t n, std::int64_t d) {
+  return n >= 0 ? (n + d - 1) / d : -(-n / d);
+}
+
+// Bresenham's line from the first end's pixel to the last's, in integers so that the same
+// ends always give the same pixels. Along the major axis (the longer one) it takes every
+// pixel; at major offset k its minor offset is the nearest to the ideal line's,
+// k * rise / run (rise and run being the minor and major lengths), halves rounded toward the
+// last end: floor((2 rise k + run) / (2 run)). Being monotone in both axes, the walk has its
+// pixels inside the canvas in one run of offsets, found directly, so the cost is bounded by
+// the canvas's size wherever the ends lie. Calls plot(major pixel, minor pixel) for each.
+template <typename PlotFn>
+void WalkWithin(const WalkAxis& major, int major_size, const WalkAxis& minor, int minor_size,
+                PlotFn plot) {
+  auto [first, last] = major.OffsetsWithin(major_size);
+  const auto [minor_first, minor_last] = minor.OffsetsWithin(minor_size);
+  if (minor_first > minor_last)
+    return;
+  const std::int64_t run = std::max<std::int64_t>(major.length, 1);  // 1 for a single pixel
+  const std::int64_t rise = minor.length;
+  if (rise > 0) {
+    // The first major offset whose minor offset reaches m: ceil((2 m - 1) run / (2 rise)).
+    const auto first_reaching = [&](std::int64_t m) {
+      return CeilDiv((2 * m - 1) * run, 2 * rise);
+    };
+    first = std::max(first, first_reaching(minor_first));
+    last = std::min(last, first_reaching(minor_last + 1) - 1);
+  }
+  // 2 rise k + run, as the minor offset and the remainder that carries from pixel to pixel,
+  // Bresenham's error term.
+  const std::int64_t twice_run = 2 * run;
+  std::int64_t remainder = 2 * rise * first + run;
+  std::int64_t offset = remainder / twice_run;
+  remainder %= twice_run;
+  for (std::int64_t k = first; k <= last; ++k) {
+    plot(major.PixelAt(k), minor.PixelAt(offset));
+    remainder += 2 * rise;
+    if (remainder >= twice_run) {
+      remainder -= twice_run;
+      ++offset;
+    }
+  }
 }
 
 }  // namespace
@@ -25,6 +144,7 @@ std::int64_t PixelOf(float v) {
 Canvas::Canvas(int width, int height)
     : width_(width), height_(height), pixels_(std::size_t(width) * height, kClearColour) {
   assert(width > 0 && height > 0 && "a canvas needs at least one pixel");
+  assert(width <= kFar && height <= kFar && "a canvas reaches at most 2^24 pixels across");
 }
 
 std::uint32_t Canvas::Pixel(int x, int y) const {
@@ -41,30 +161,16 @@ void Canvas::Plot(std::int64_t x, std::int64_t y) {
     pixels_[std::size_t(y) * width_ + std::size_t(x)] = kDrawColour;
 }
 
-// Bresenham's line: steps one pixel at a time along the major axis, keeping the error term in
-// integers so that the same endpoints always give the same pixels.
 void Canvas::Line(float x1, float y1, float x2, float y2) {
-  if (!Finite(x1, y1, x2, y2))
+  Point from, to;
+  if (!Finite(x1, y1, x2, y2) || !ClipToFar(x1, y1, x2, y2, from, to))
     return;
-  std::int64_t x = PixelOf(x1), y = PixelOf(y1);
-  const std::int64_t end_x = PixelOf(x2), end_y = PixelOf(y2);
-  const std::int64_t dx = std::abs(end_x - x), dy = -std::abs(end_y - y);
-  const std::int64_t step_x = x < end_x ? 1 : -1, step_y = y < end_y ? 1 : -1;
-  std::int64_t error = dx + dy;
-  for (;;) {
-    Plot(x, y);
-    if (x == end_x && y == end_y)
-      return;
-    const std::int64_t twice = 2 * error;
-    if (twice >= dy) {
-      error += dy;
-      x += step_x;
-    }
-    if (twice <= dx) {
-      error += dx;
-      y += step_y;
-    }
-  }
+  const WalkAxis x(PixelOf(from.x), PixelOf(to.x)), y(PixelOf(from.y), PixelOf(to.y));
+  const auto plot = [this](std::int64_t px, std::int64_t py) { Plot(px, py); };
+  if (x.length >= y.length)
+    WalkWithin(x, width_, y, height_, plot);
+  else
+    WalkWithin(y, height_, x, width_, [&](std::int64_t py, std::int64_t px) { plot(px, py); });
 }
 
 // Works in half-pixel units, where the box's centre (cx, cy) and every pixel centre have whole

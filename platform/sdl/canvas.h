@@ -15,7 +15,7 @@ class Canvas final {
   static constexpr std::uint32_t kClearColour = 0x00000000;  // black
   static constexpr std::uint32_t kDrawColour = 0x00FFFFFF;   // white
 
-  // A canvas of width x height pixels (both > 0), all in the clear colour.
+  // A canvas of width x height pixels (both > 0 and at most 2^24), all in the clear colour.
   Canvas(int width, int height);
 
   int Width() const { return width_; }
@@ -28,7 +28,8 @@ class Canvas final {
   // Every pixel becomes the clear colour.
   void Clear();
   // Plots the line from (x1, y1) to (x2, y2) in the draw colour, both end pixels included.
-  // A point (x, y) falls in pixel (floor x, floor y); pixels outside the canvas are skipped.
+  // A point (x, y) falls in pixel (floor x, floor y); pixels outside the canvas are skipped,
+  // and the cost is bounded by the canvas's size wherever the ends lie.
   void Line(float x1, float y1, float x2, float y2);
   // Fills the ellipse inscribed in the box with top-left corner (x, y), width w and height h,
   // the box's corner and far edge snapped to pixels as for points: a pixel is filled when its

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,6 +73,149 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{
                         1, 1, std::numeric_limits<float>::quiet_NaN(), 4, {}},  // not a position
                     LineCase{1, 1, std::numeric_limits<float>::infinity(), 4, {}}));
+
+// The walk that lines took before they were clipped: every pixel from the first end's pixel to
+// the last's, kept where inside the canvas. Its cost grows with the line's length, so it serves
+// only ends within a few million pixels.
+Pixels UnclippedWalk(float x1, float y1, float x2, float y2, int width, int height) {
+  std::int64_t x = std::int64_t(std::floor(x1)), y = std::int64_t(std::floor(y1));
+  const std::int64_t end_x = std::int64_t(std::floor(x2)), end_y = std::int64_t(std::floor(y2));
+  const std::int64_t dx = std::abs(end_x - x), dy = -std::abs(end_y - y);
+  const std::int64_t step_x = x < end_x ? 1 : -1, step_y = y < end_y ? 1 : -1;
+  std::int64_t error = dx + dy;
+  Pixels pixels;
+  for (;;) {
+    if (x >= 0 && x < width && y >= 0 && y < height)
+      pixels.insert({int(x), int(y)});
+    if (x == end_x && y == end_y)
+      return pixels;
+    const std::int64_t twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      x += step_x;
+    }
+    if (twice <= dx) {
+      error += dx;
+      y += step_y;
+    }
+  }
+}
+
+Pixels LinePixels(float x1, float y1, float x2, float y2, int width = 40, int height = 30) {
+  Canvas canvas(width, height);
+  canvas.Line(x1, y1, x2, y2);
+  return WhitePixels(canvas);
+}
+
+// Lines with ends outside the canvas, even far outside, plot just the pixels of the whole walk
+// that fall inside it: random segments, with whole ends (ties, straight and 45-degree lines,
+// points) and fractional ones.
+TEST(CanvasClippedLineTest, PlotsWhatTheWholeWalkPlotsInside) {
+  std::mt19937 random(20261221);
+  std::uniform_real_distribution<float> x_in(-120, 160), y_in(-90, 120);
+  std::uniform_int_distribution<int> whole_x(-60, 100), whole_y(-45, 75);
+  for (int i = 0; i < 20000; ++i) {
+    const bool whole = i % 2 == 0;
+    const float x1 = whole ? float(whole_x(random)) : x_in(random);
+    const float y1 = whole ? float(whole_y(random)) : y_in(random);
+    const float x2 = whole ? float(whole_x(random)) : x_in(random);
+    const float y2 = whole ? float(whole_y(random)) : y_in(random);
+    ASSERT_EQ(LinePixels(x1, y1, x2, y2), UnclippedWalk(x1, y1, x2, y2, 40, 30))
+        << "(" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2 << ")";
+  }
+}
+
+// The same with one end millions of pixels away, up to the largest distance the old walk
+// could reach, where the walk's arithmetic on offsets is at its largest.
+TEST(CanvasClippedLineTest, PlotsWhatTheWholeWalkPlotsForDistantEnds) {
+  std::mt19937 random(12);
+  std::uniform_real_distribution<float> near(-20, 60), far(-3e6f, 3e6f);
+  const float limit = 1 << 24;
+  std::vector<std::array<float, 4>> lines = {
+      {-limit, -limit, 30.5f, 20.25f}, {limit, 7.5f, -limit, 13.5f}, {3.5f, limit, 17.25f, -limit}};
+  for (int i = 0; i < 30; ++i)
+    lines.push_back({near(random), near(random), far(random), far(random)});
+  for (const auto& [x1, y1, x2, y2] : lines) {
+    ASSERT_EQ(LinePixels(x1, y1, x2, y2), UnclippedWalk(x1, y1, x2, y2, 40, 30))
+        << "(" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2 << ")";
+  }
+}
+
+struct FarCase {
+  const char* name;
+  float x1, y1, x2, y2;                      // a line with an end, or both, beyond any walk
+  float near_x1, near_y1, near_x2, near_y2;  // the same line with its ends near the canvas
+};
+
+void PrintTo(const FarCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CanvasFarLineTest : public testing::TestWithParam<FarCase> {};
+
+// A far end is not moved in: the line keeps its angle and place, and plots what the same line
+// with near ends plots. (The cases' slopes give no ties that the far end's rounding could
+// turn the other way.)
+TEST_P(CanvasFarLineTest, PlotsAsTheSameLineWithNearEnds) {
+  const FarCase& c = GetParam();
+  const Pixels near = LinePixels(c.near_x1, c.near_y1, c.near_x2, c.near_y2);
+  EXPECT_FALSE(near.empty());
+  EXPECT_EQ(LinePixels(c.x1, c.y1, c.x2, c.y2), near);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CanvasFarLineTest,
+    testing::Values(
+        FarCase{"FarEndAtAShallowAngle", 2.5f, 3.5f, 3e30f, 1e30f, 2.5f, 3.5f, 3002.5f, 1003.5f},
+        FarCase{"FarEndAtASteepAngle", 15.5f, 10.5f, -1e30f, -3e30f, 15.5f, 10.5f, -984.5f,
+                -2989.5f},
+        FarCase{"FarEndAtTheLimitOfFloats", 5.5f, 5.5f, std::numeric_limits<float>::max(), 5.5f,
+                5.5f, 5.5f, 100, 5.5f},
+        FarCase{"BothEndsFarAcross", -1e30f, 5, 1e30f, 5, -100, 5, 100, 5},
+        FarCase{"BothEndsFarDown", 7, -1e30f, 7, 1e30f, 7, -100, 7, 100},
+        FarCase{"BothEndsFarDiagonal", -1e30f, -1e30f, 1e30f, 1e30f, -100, -100, 100, 100},
+        FarCase{"BothEndsFarAtAShallowAngle", -4e30f, -1e30f, 4e30f, 1e30f, -4000, -1000, 4000,
+                1000}),
+    [](const testing::TestParamInfo<FarCase>& info) { return info.param.name; });
+
+struct MissCase {
+  const char* name;
+  float x1, y1, x2, y2;
+};
+
+void PrintTo(const MissCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CanvasFarMissTest : public testing::TestWithParam<MissCase> {};
+
+TEST_P(CanvasFarMissTest, PlotsNothing) {
+  const MissCase& c = GetParam();
+  EXPECT_TRUE(LinePixels(c.x1, c.y1, c.x2, c.y2).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CanvasFarMissTest,
+    testing::Values(MissCase{"PassesAbove", -1e30f, -5, 1e30f, -5},
+                    MissCase{"PassesLeft", -3, -1e30f, -3, 1e30f},
+                    MissCase{"PassesBeyondTheCorner", -1.5f, 0.5f, 1e30f, -1e30f},
+                    MissCase{"StaysBeyondOneSide", 1e30f, -1e30f, 2e30f, 1e30f},
+                    MissCase{"MissesTheWholePlane", 1e30f, -2e30f, -2e30f, 1e30f},
+                    MissCase{"PointsAway", 10, -5, 20, -1e30f}),
+    [](const testing::TestParamInfo<MissCase>& info) { return info.param.name; });
+
+// A line's cost is bounded by the canvas whatever its ends: a thousand lines toward far points
+// take well under a second (a walk out to the far points took some 90 ms each).
+TEST(CanvasClippedLineTest, FarLinesCostNoMoreThanCrossingTheCanvas) {
+  Canvas canvas(800, 600);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 1000; ++i) {
+    const float far = i % 2 ? 1e30f : -1e30f;
+    canvas.Line(400, 300, far, far * float(i % 7 - 3) / 5);
+    canvas.Line(far, -far, -far, far);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
 
 // The 6 x 6 disc the engine draws for a particle: 4, 6, 6, 6, 6 and 4 pixels wide, touching
 // every side of its box and nothing outside it.
