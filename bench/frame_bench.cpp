@@ -1,10 +1,14 @@
 // The demo's frame, offscreen: clear, the scene's step (60 lines, 4 discs) and the present of
-// the canvas into the window's framebuffer, on SDL's offscreen video driver, so that nothing
-// leaves the process. Frame times one frame as fast as it goes; PacedLoop runs 600 frames on
-// the real clock, paced as the demo paces them, and reports their intervals and CPU share.
+// what changed in the canvas into the window's framebuffer, on SDL's offscreen video driver,
+// so that nothing leaves the process. Frame times one frame as fast as it goes, and the
+// FrameClear, FrameStep and FramePresent benchmarks each time one part of such frames;
+// FramePresentAll times the present of the whole canvas, as after an exposure. PacedLoop runs
+// 600 frames on the real clock, paced as the demo paces them, and reports their intervals and
+// CPU share.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -24,8 +28,8 @@ constexpr int kHeight = 600;
 constexpr int kFramesPerSecond = 60;
 constexpr int kPacedFrames = 600;
 
-// The window's drawing path without a window system: a canvas of our own, copied at each
-// present into the window's surface.
+// The window's drawing path without a window system: a canvas of our own, whose changes are
+// copied at each present into the window's surface.
 class OffscreenWindow final : public platform::DrawTarget {
  public:
   OffscreenWindow() : canvas_(kWidth, kHeight) {
@@ -49,6 +53,8 @@ class OffscreenWindow final : public platform::DrawTarget {
 
   // From now on each present first waits for its slot, as the demo's window does.
   void Pace(platform::FramePacer& pacer) { pacer_ = &pacer; }
+  // The next present copies the whole canvas, as after an exposure.
+  void CopyAllNext() { surface_copy_.CopyAllNext(); }
 
   void Clear() override { canvas_.Clear(); }
   void Line(float x1, float y1, float x2, float y2) override { canvas_.Line(x1, y1, x2, y2); }
@@ -56,11 +62,12 @@ class OffscreenWindow final : public platform::DrawTarget {
   void Present() override {
     if (pacer_)
       pacer_->WaitForNextSlot();
-    platform::ShowCanvas(canvas_, window_);
+    platform::ShowCanvas(canvas_, surface_copy_, window_);
   }
 
  private:
   platform::Canvas canvas_;
+  platform::SurfaceCopy surface_copy_;
   SDL_Window* window_ = nullptr;
   platform::FramePacer* pacer_ = nullptr;
 };
@@ -86,20 +93,42 @@ void Frame(benchmark::State& state) {
   for (auto _ : state) DrawFrame(demo.scene);
 }
 
-// The three parts of a frame, to see where its time goes.
+enum class FramePart { kClear, kStep, kPresent };
+
+// Runs whole frames but times only one part of each, so that the part meets what a frame
+// leaves it: a clear after a frame's drawing, a present of one frame's changes (or of the
+// whole canvas, with copy_all).
+void TimePart(benchmark::State& state, FramePart timed_part, bool copy_all = false) {
+  using Clock = std::chrono::steady_clock;
+  OffscreenDemo demo;
+  for (auto _ : state) {
+    Clock::duration part_time{};
+    const auto run = [&](FramePart part, auto&& work) {
+      const auto start = Clock::now();
+      work();
+      if (part == timed_part)
+        part_time = Clock::now() - start;
+    };
+    if (copy_all)
+      demo.window.CopyAllNext();
+    run(FramePart::kClear, [] { platform::Clear(); });
+    run(FramePart::kStep, [&] { demo.scene.world->Update(); });
+    run(FramePart::kPresent, [] { platform::Present(); });
+    state.SetIterationTime(std::chrono::duration<double>(part_time).count());
+  }
+}
+
 void FrameClear(benchmark::State& state) {
-  OffscreenDemo demo;
-  for (auto _ : state) platform::Clear();
+  TimePart(state, FramePart::kClear);
 }
-
 void FrameStep(benchmark::State& state) {
-  OffscreenDemo demo;
-  for (auto _ : state) demo.scene.world->Update();
+  TimePart(state, FramePart::kStep);
 }
-
 void FramePresent(benchmark::State& state) {
-  OffscreenDemo demo;
-  for (auto _ : state) platform::Present();
+  TimePart(state, FramePart::kPresent);
+}
+void FramePresentAll(benchmark::State& state) {
+  TimePart(state, FramePart::kPresent, true);
 }
 
 void PacedLoop(benchmark::State& state) {
@@ -123,9 +152,10 @@ void PacedLoop(benchmark::State& state) {
 }
 
 BENCHMARK(Frame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FrameClear)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FrameStep)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FramePresent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameClear)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(FramePresent)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(FramePresentAll)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(PacedLoop)->Iterations(kPacedFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

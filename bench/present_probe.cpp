@@ -1,5 +1,6 @@
 // Preloaded into the real demo (LD_PRELOAD) to time its presents from the outside: it stands in
-// for SDL_UpdateWindowSurface, notes the moment of each call and passes it on. After a warm-up
+// for SDL_UpdateWindowSurfaceRects, through which the demo shows each frame, notes the moment
+// of each call and passes it on. After a warm-up
 // it writes the figures of kFrames frames to the file named by PRESENT_PROBE_OUT, once.
 #include <SDL.h>
 #include <dlfcn.h>
@@ -44,10 +45,10 @@ struct Probe {
 
 }  // namespace
 
-extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
   static Probe probe;
-  static const auto pass_on =
-      reinterpret_cast<int (*)(SDL_Window*)>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface"));
+  static const auto pass_on = reinterpret_cast<int (*)(SDL_Window*, const SDL_Rect*, int)>(
+      dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects"));
   probe.Note();
-  return pass_on(window);
+  return pass_on(window, rects, count);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <utility>
 
@@ -141,6 +142,19 @@ void WalkWithin(const WalkAxis& major, int major_size, const WalkAxis& minor, in
 
 }  // namespace
 
+void PixelBox::Include(const PixelBox& other) {
+  if (other.Empty())
+    return;
+  if (Empty()) {
+    *this = other;
+    return;
+  }
+  left = std::min(left, other.left);
+  top = std::min(top, other.top);
+  right = std::max(right, other.right);
+  bottom = std::max(bottom, other.bottom);
+}
+
 Canvas::Canvas(int width, int height)
     : width_(width), height_(height), pixels_(std::size_t(width) * height, kClearColour) {
   assert(width > 0 && height > 0 && "a canvas needs at least one pixel");
@@ -153,7 +167,21 @@ std::uint32_t Canvas::Pixel(int x, int y) const {
 }
 
 void Canvas::Clear() {
-  std::fill(pixels_.begin(), pixels_.end(), kClearColour);
+  for (int y = drawn_.top; y < drawn_.bottom; ++y) {
+    const auto row = pixels_.begin() + std::ptrdiff_t(y) * width_;
+    std::fill(row + drawn_.left, row + drawn_.right, kClearColour);
+  }
+  changed_.Include(drawn_);
+  drawn_ = {};
+}
+
+PixelBox Canvas::TakeChanged() {
+  return std::exchange(changed_, {});
+}
+
+void Canvas::MarkDrawn(const PixelBox& box) {
+  drawn_.Include(box);
+  changed_.Include(box);
 }
 
 void Canvas::Plot(std::int64_t x, std::int64_t y) {
@@ -166,11 +194,16 @@ void Canvas::Line(float x1, float y1, float x2, float y2) {
   if (!Finite(x1, y1, x2, y2) || !ClipToFar(x1, y1, x2, y2, from, to))
     return;
   const WalkAxis x(PixelOf(from.x), PixelOf(to.x)), y(PixelOf(from.y), PixelOf(to.y));
-  const auto plot = [this](std::int64_t px, std::int64_t py) { Plot(px, py); };
+  PixelBox span;
+  const auto plot = [&](std::int64_t px, std::int64_t py) {
+    Plot(px, py);
+    span.Include({int(px), int(py), int(px) + 1, int(py) + 1});
+  };
   if (x.length >= y.length)
     WalkWithin(x, width_, y, height_, plot);
   else
     WalkWithin(y, height_, x, width_, [&](std::int64_t py, std::int64_t px) { plot(px, py); });
+  MarkDrawn(span);
 }
 
 // Works in half-pixel units, where the box's centre (cx, cy) and every pixel centre have whole
@@ -190,6 +223,7 @@ void Canvas::FillOval(float x, float y, float w, float h) {
   const std::int64_t last_row = std::min<std::int64_t>(top + box_h, height_) - 1;
   const std::int64_t first_col = std::max<std::int64_t>(left, 0);
   const std::int64_t last_col = std::min<std::int64_t>(left + box_w, width_) - 1;
+  MarkDrawn({int(first_col), int(first_row), int(last_col) + 1, int(last_row) + 1});
   for (std::int64_t py = first_row; py <= last_row; ++py) {
     const double dy = double(2 * py + 1 - cy);
     for (std::int64_t px = first_col; px <= last_col; ++px) {

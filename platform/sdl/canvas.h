@@ -8,6 +8,18 @@
 
 namespace platform {
 
+// A rectangle of pixels: columns left to right - 1, rows top to bottom - 1.
+struct PixelBox {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+
+  bool Empty() const { return left >= right || top >= bottom; }
+  // Grows to cover other too.
+  void Include(const PixelBox& other);
+};
+
 class Canvas final {
  public:
   // 32-bit pixels laid out as SDL_PIXELFORMAT_RGB888 (0x00RRGGBB), the layout of a 24-bit X
@@ -25,7 +37,7 @@ class Canvas final {
   // The pixel at column x, row y, inside the canvas.
   std::uint32_t Pixel(int x, int y) const;
 
-  // Every pixel becomes the clear colour.
+  // Every pixel becomes the clear colour. Costs as much as what was drawn since the last clear.
   void Clear();
   // Plots the line from (x1, y1) to (x2, y2) in the draw colour, both end pixels included.
   // A point (x, y) falls in pixel (floor x, floor y); pixels outside the canvas are skipped,
@@ -36,12 +48,22 @@ class Canvas final {
   // centre lies inside or on the ellipse.
   void FillOval(float x, float y, float w, float h);
 
+  // A box around every pixel that drawing or clearing wrote since the last call; empty when
+  // none was. Starts the next such box.
+  PixelBox TakeChanged();
+
  private:
   void Plot(std::int64_t x, std::int64_t y);
+  // Notes that pixels in box were drawn.
+  void MarkDrawn(const PixelBox& box);
 
   int width_;
   int height_;
   std::vector<std::uint32_t> pixels_;
+  // Every pixel outside drawn_ is in the clear colour; changed_ covers what was written since
+  // the last TakeChanged.
+  PixelBox drawn_;
+  PixelBox changed_;
 };
 
 }  // namespace platform

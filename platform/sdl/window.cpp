@@ -49,7 +49,10 @@ bool ShowsNoWindow(const char* video_driver) {
 class Window final : public DrawTarget {
  public:
   Window(SDL_Window* window, int width, int height, int refresh_hz)
-      : window_(window), canvas_(width, height), pacer_(clock_, refresh_hz), events_(window) {}
+      : window_(window),
+        canvas_(width, height),
+        pacer_(clock_, refresh_hz),
+        events_(window, surface_copy_) {}
   ~Window() override {
     SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -62,7 +65,7 @@ class Window final : public DrawTarget {
   void FillOval(float x, float y, float w, float h) override { canvas_.FillOval(x, y, w, h); }
   void Present() override {
     pacer_.WaitForNextSlot();
-    ShowCanvas(canvas_, window_);  // no wait for vertical blank
+    ShowCanvas(canvas_, surface_copy_, window_);  // no wait for vertical blank
   }
 
   bool KeyDown(SDL_Keycode key) {
@@ -72,19 +75,36 @@ class Window final : public DrawTarget {
 
  private:
   // SDL's event queue. Polling lets SDL process the window's pending messages; close
-  // requests among them are left unanswered, so the window stays open.
+  // requests among them are left unanswered, so the window stays open. Whenever the window's
+  // contents may have been lost, the next present shows the whole canvas again.
   class Events final : public EventSource {
    public:
-    explicit Events(SDL_Window* window) : window_(window) {}
+    Events(SDL_Window* window, SurfaceCopy& surface_copy)
+        : window_(window), surface_copy_(surface_copy) {}
     bool Poll(SDL_Event& event) override {
       if (!SDL_PollEvent(&event))
         return false;
-      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_MOVED)
-        CentreOnceDecorated();
+      if (event.type == SDL_WINDOWEVENT)
+        Note(event.window.event);
       return true;
     }
 
    private:
+    void Note(Uint8 window_event) {
+      switch (window_event) {
+        case SDL_WINDOWEVENT_MOVED:
+          CentreOnceDecorated();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          surface_copy_.CopyAllNext();
+          break;
+        default:
+          break;
+      }
+    }
+
     // A window manager puts its frame, not the drawing area, where the window asked to be.
     // Once it has placed the window (its first move) SDL knows the frame's size, and asking
     // for the centre again puts the drawing area there.
@@ -96,6 +116,7 @@ class Window final : public DrawTarget {
     }
 
     SDL_Window* window_;
+    SurfaceCopy& surface_copy_;
     bool centred_ = false;
   };
 
@@ -104,6 +125,7 @@ class Window final : public DrawTarget {
   SteadyClock clock_;
   FramePacer pacer_;
   KeyState keys_;
+  SurfaceCopy surface_copy_;
   Events events_;
 };
 
