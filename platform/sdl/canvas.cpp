@@ -194,16 +194,19 @@ void Canvas::Line(float x1, float y1, float x2, float y2) {
   if (!Finite(x1, y1, x2, y2) || !ClipToFar(x1, y1, x2, y2, from, to))
     return;
   const WalkAxis x(PixelOf(from.x), PixelOf(to.x)), y(PixelOf(from.y), PixelOf(to.y));
-  PixelBox span;
+  std::int64_t left = width_, top = height_, right = -1, bottom = -1;  // nothing plotted yet
   const auto plot = [&](std::int64_t px, std::int64_t py) {
     Plot(px, py);
-    span.Include({int(px), int(py), int(px) + 1, int(py) + 1});
+    left = std::min(left, px);
+    top = std::min(top, py);
+    right = std::max(right, px);
+    bottom = std::max(bottom, py);
   };
   if (x.length >= y.length)
     WalkWithin(x, width_, y, height_, plot);
   else
     WalkWithin(y, height_, x, width_, [&](std::int64_t py, std::int64_t px) { plot(px, py); });
-  MarkDrawn(span);
+  MarkDrawn({int(left), int(top), int(right) + 1, int(bottom) + 1});
 }
 
 // Works in half-pixel units, where the box's centre (cx, cy) and every pixel centre have whole
