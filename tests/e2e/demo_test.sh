@@ -30,6 +30,11 @@ case_window() {
   [ ! -s "$WORK/demo.out" ] && [ ! -s "$WORK/demo.err" ] || fail "the demo printed something"
 }
 
+# expect_a_frame WHEN: within 2 s, the window shows one of the demo's frames exactly.
+expect_a_frame() {
+  wait_for 2 shows_a_frame || fail "$1, no frame of the demo's: $(cat "$WORK/frame_match.err")"
+}
+
 case_picture() {
   start_session
   start_demo
@@ -43,6 +48,36 @@ case_picture() {
   [ "$white" -ge 600 ] && [ "$white" -le 900 ] || fail "$white white pixels"
   # In its first seconds each particle stays within 17 pixels of its corner.
   [ "$discs" -eq 4 ] && [ "$stray" -eq 0 ] || fail "discs at $discs corners, $stray elsewhere"
+  # And the window shows one of the demo's frames exactly, and a later one a little later.
+  expect_a_frame "at first"
+  local first=$SHOWN_FRAME
+  sleep 0.5
+  expect_a_frame "later"
+  [ "$SHOWN_FRAME" -gt "$first" ] || fail "frame $SHOWN_FRAME shown after frame $first"
+}
+
+# Another window over part of the demo's, inside and outside the square's reach, and then
+# minimised: the uncovered part shows the demo's frames again, pixel for pixel.
+case_covered_and_uncovered() {
+  start_session
+  start_demo
+  wait_for 10 shows_picture || fail "nothing drawn"
+  xdotool windowsize --sync "$OTHER_WINDOW" 300 300
+  xdotool windowmove --sync "$OTHER_WINDOW" $((centre_x + 20)) $((centre_y + 20))
+  activate "$OTHER_WINDOW" || fail "could not raise the other window"
+  sleep 0.2
+  xdotool windowminimize --sync "$OTHER_WINDOW"
+  expect_a_frame "uncovered"
+}
+
+case_minimised_and_restored() {
+  start_session
+  start_demo
+  wait_for 10 shows_picture || fail "nothing drawn"
+  xdotool windowminimize --sync "$DEMO_WINDOW"
+  sleep 0.2
+  activate "$DEMO_WINDOW" || fail "could not restore the demo"
+  expect_a_frame "restored"
 }
 
 case_escape_ends_it() {

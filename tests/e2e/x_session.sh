@@ -52,8 +52,10 @@ start_session() {
   wait_for 10 has_frame "$OTHER_WINDOW" || fail "openbox did not manage windows"
 }
 
-# Starts the demo and waits for its window: DEMO_PID, DEMO_WINDOW.
+# Starts the demo and waits for its window: DEMO_PID, DEMO_WINDOW, and DEMO_STARTED, the
+# second it started at.
 start_demo() {
+  DEMO_STARTED=$SECONDS
   # Started as from a terminal: SIGINT keeps its default action in the background job.
   env --default-signal=INT "$DEMO" >"$WORK/demo.out" 2>"$WORK/demo.err" &
   DEMO_PID=$!
@@ -114,3 +116,12 @@ picture() {
 }
 
 shows_picture() { ! picture | grep -q "^white 0 "; }
+
+# Whether the window shows, pixel for pixel, one of the frames that the demo can have shown by
+# now (at most 60 a second since it started), as frame_match (FRAME_MATCH) renders them. Sets
+# SHOWN_FRAME to its number; frame_match says in $WORK/frame_match.err why none matched.
+shows_a_frame() {
+  local frames=$(((SECONDS - DEMO_STARTED + 2) * 60))
+  xwd -id "$DEMO_WINDOW" -silent | convert xwd:- -depth 8 ppm:"$WORK/shot.ppm" &&
+    SHOWN_FRAME=$("$FRAME_MATCH" "$WORK/shot.ppm" "$frames" 2>"$WORK/frame_match.err")
+}
