@@ -28,12 +28,17 @@ chmod +x "$DEMO"
 # CPU time of process PID in clock ticks: user plus system, of all its threads.
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 # The median of the numbers on stdin.
-median() { sort -g | awk '{ r[NR] = $1 } END { print (NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2) }'; }
+median() {
+  sort -g | awk '{ r[NR] = $1 }
+    END { m = int((NR + 1) / 2); print NR % 2 ? r[m] : (r[m] + r[m + 1]) / 2 }'
+}
 # Of CPU ticks over an interval: the percentage of one core; the ratio of two.
-percent() { awk -v n="$1" -v t="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * n / t / s }'; }
+percent() {
+  awk -v n="$1" -v t="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * n / t / s }'
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b ? a / b : 0 }'; }
 
-# start_plain TITLE [floor]: starts plain_present and waits for its window titled TITLE; PLAIN_PID.
+# start_plain TITLE [floor]: starts plain_present, waits for its window, titled TITLE; PLAIN_PID.
 start_plain() {
   "$build/bench/plain_present" "${@:2}" >"$WORK/$1.out" 2>&1 &
   PLAIN_PID=$!
@@ -60,12 +65,14 @@ for ((i = 1; i <= intervals; i++)); do
   floor=$(($(cpu_ticks "$floor_pid") - floor_before))
   demo_ratios+=("$(ratio "$demo" "$plain")")
   floor_ratios+=("$(ratio "$floor" "$plain")")
-  echo "CPU over $seconds s: verlet2d-demo $(percent "$demo") %, plain_present $(percent "$plain") %," \
-    "floor $(percent "$floor") %; verlet2d-demo / plain_present ${demo_ratios[-1]}," \
+  echo "CPU over $seconds s: verlet2d-demo $(percent "$demo") %," \
+    "plain_present $(percent "$plain") %, floor $(percent "$floor") %;" \
+    "verlet2d-demo / plain_present ${demo_ratios[-1]}," \
     "floor / plain_present ${floor_ratios[-1]}"
 done
-echo "Medians of $intervals: verlet2d-demo / plain_present $(printf '%s\n' "${demo_ratios[@]}" | median)," \
-  "floor / plain_present $(printf '%s\n' "${floor_ratios[@]}" | median)"
+echo "Medians of $intervals: verlet2d-demo / plain_present" \
+  "$(printf '%s\n' "${demo_ratios[@]}" | median), floor / plain_present" \
+  "$(printf '%s\n' "${floor_ratios[@]}" | median)"
 
 peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$DEMO_PID/status")
 activate "$DEMO_WINDOW" || fail "could not activate the demo"
