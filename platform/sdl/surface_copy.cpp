@@ -19,7 +19,8 @@ SDL_Rect Clipped(const PixelBox& box, const SDL_Surface& surface) {
 
 SDL_Rect SurfaceCopy::Copy(Canvas& canvas, SDL_Surface* surface) {
   PixelBox box = canvas.TakeChanged();
-  if (std::exchange(copy_all_, false) || std::exchange(last_surface_, surface) != surface)
+  const bool new_surface = std::exchange(last_surface_, surface) != surface;
+  if (std::exchange(copy_all_, false) || new_surface)
     box = {0, 0, canvas.Width(), canvas.Height()};
   const SDL_Rect rect = Clipped(box, *surface);
   if (rect.w == 0 || rect.h == 0)

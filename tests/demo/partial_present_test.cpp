@@ -5,10 +5,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <random>
 
 #include "demo/scene.h"
@@ -165,6 +168,42 @@ TEST_P(PartialPresentTest, LostContentsAreShownAgainWhole) {
     if (frame % 2 == 0)
       scene.DrawFrame();
   });
+}
+
+// x, y, width and height.
+using Rect = std::array<int, 4>;
+
+Rect Copied(platform::SurfaceCopy& copy, Canvas& canvas, SDL_Surface* surface) {
+  const SDL_Rect rect = copy.Copy(canvas, surface);
+  return {rect.x, rect.y, rect.w, rect.h};
+}
+
+// What each present copies and asks the window to show: all of it at first, then the union of
+// what the last frame and this one drew, and nothing when neither drew anything.
+TEST(SurfaceCopyTest, CopiesTheUnionOfTheLastFramesAndThisFramesDrawing) {
+  Canvas canvas(100, 80);
+  const Surface surface = GarbageSurface(100, 80, SDL_PIXELFORMAT_RGB888);
+  platform::SurfaceCopy copy;
+  struct Frame {
+    std::function<void()> draw;
+    Rect copied;
+  };
+  const Frame frames[] = {
+      {[&] { canvas.Line(10, 10, 20, 15); }, {0, 0, 100, 80}},
+      {[&] { canvas.Line(10, 10, 20, 15); }, {10, 10, 11, 6}},
+      {[&] { canvas.FillOval(50, 40, 6, 6); }, {10, 10, 46, 36}},
+      {[&] { canvas.Line(-50, 70, 1e30f, 70); }, {0, 40, 100, 31}},
+      {[] {}, {0, 70, 100, 1}},
+      {[] {}, {0, 0, 0, 0}},
+  };
+  for (const Frame& frame : frames) {
+    canvas.Clear();
+    frame.draw();
+    EXPECT_EQ(Copied(copy, canvas, surface.get()), frame.copied);
+  }
+  copy.CopyAllNext();
+  EXPECT_EQ(Copied(copy, canvas, surface.get()), (Rect{0, 0, 100, 80}));
+  EXPECT_EQ(Copied(copy, canvas, surface.get()), (Rect{0, 0, 0, 0}));
 }
 
 // The canvas's own layout, copied as it is, and one that each copy converts into, with pixels
