@@ -105,40 +105,41 @@ std::int64_t CeilDiv(std::int64_t n, std::int64_t d) {
 // pixel; at major offset k its minor offset is the nearest to the ideal line's,
 // k * rise / run (rise and run being the minor and major lengths), halves rounded toward the
 // last end: floor((2 rise k + run) / (2 run)). Being monotone in both axes, the walk has its
-// pixels inside the canvas in one run of offsets, found directly, so the cost is bounded by
-// the canvas's size wherever the ends lie. Calls plot(major pixel, minor pixel) for each.
-template <typename PlotFn>
-void WalkWithin(const WalkAxis& major, int major_size, const WalkAxis& minor, int minor_size,
-                PlotFn plot) {
-  auto [first, last] = major.OffsetsWithin(major_size);
-  const auto [minor_first, minor_last] = minor.OffsetsWithin(minor_size);
-  if (minor_first > minor_last)
-    return;
-  const std::int64_t run = std::max<std::int64_t>(major.length, 1);  // 1 for a single pixel
-  const std::int64_t rise = minor.length;
-  if (rise > 0) {
-    // The first major offset whose minor offset reaches m: ceil((2 m - 1) run / (2 rise)).
-    const auto first_reaching = [&](std::int64_t m) {
-      return CeilDiv((2 * m - 1) * run, 2 * rise);
-    };
-    first = std::max(first, first_reaching(minor_first));
-    last = std::min(last, first_reaching(minor_last + 1) - 1);
-  }
-  // 2 rise k + run, as the minor offset and the remainder that carries from pixel to pixel,
-  // Bresenham's error term.
-  const std::int64_t twice_run = 2 * run;
-  std::int64_t remainder = 2 * rise * first + run;
-  std::int64_t offset = remainder / twice_run;
-  remainder %= twice_run;
-  for (std::int64_t k = first; k <= last; ++k) {
-    plot(major.PixelAt(k), minor.PixelAt(offset));
-    remainder += 2 * rise;
-    if (remainder >= twice_run) {
-      remainder -= twice_run;
-      ++offset;
+// pixels inside the canvas in one run of major offsets, found directly, so the cost is
+// bounded by the canvas's size wherever the ends lie.
+struct Walk {
+  Walk(const WalkAxis& major, const WalkAxis& minor)
+      : major(major),
+        minor(minor),
+        run(std::max<std::int64_t>(major.length, 1)),
+        rise(minor.length) {}
+
+  std::int64_t MinorAt(std::int64_t k) const { return (2 * rise * k + run) / (2 * run); }
+  // The remainder of 2 rise k + run that carries from pixel to pixel: Bresenham's error term.
+  std::int64_t RemainderAt(std::int64_t k) const { return (2 * rise * k + run) % (2 * run); }
+
+  // The first and last major offsets whose pixels lie in a canvas of major_size by minor_size
+  // pixels along the two axes; first > last when none do.
+  std::pair<std::int64_t, std::int64_t> Within(int major_size, int minor_size) const {
+    auto [first, last] = major.OffsetsWithin(major_size);
+    const auto [minor_first, minor_last] = minor.OffsetsWithin(minor_size);
+    if (minor_first > minor_last)
+      return {1, 0};
+    if (rise > 0) {
+      // The first major offset whose minor offset reaches m: ceil((2 m - 1) run / (2 rise)).
+      const auto first_reaching = [&](std::int64_t m) {
+        return CeilDiv((2 * m - 1) * run, 2 * rise);
+      };
+      first = std::max(first, first_reaching(minor_first));
+      last = std::min(last, first_reaching(minor_last + 1) - 1);
     }
+    return {first, last};
   }
-}
+
+  WalkAxis major, minor;
+  std::int64_t run;  // 1 for a single pixel
+  std::int64_t rise;
+};
 
 }  // namespace
 
@@ -194,19 +195,35 @@ void Canvas::Line(float x1, float y1, float x2, float y2) {
   if (!Finite(x1, y1, x2, y2) || !ClipToFar(x1, y1, x2, y2, from, to))
     return;
   const WalkAxis x(PixelOf(from.x), PixelOf(to.x)), y(PixelOf(from.y), PixelOf(to.y));
-  std::int64_t left = width_, top = height_, right = -1, bottom = -1;  // nothing plotted yet
-  const auto plot = [&](std::int64_t px, std::int64_t py) {
-    Plot(px, py);
-    left = std::min(left, px);
-    top = std::min(top, py);
-    right = std::max(right, px);
-    bottom = std::max(bottom, py);
+  const bool x_major = x.length >= y.length;
+  const Walk walk(x_major ? x : y, x_major ? y : x);
+  const auto [first, last] = walk.Within(x_major ? width_ : height_, x_major ? height_ : width_);
+  if (first > last)
+    return;
+  const auto pixel_at = [&](std::int64_t k) {
+    const std::int64_t along = walk.major.PixelAt(k), across = walk.minor.PixelAt(walk.MinorAt(k));
+    return x_major ? std::pair{along, across} : std::pair{across, along};
   };
-  if (x.length >= y.length)
-    WalkWithin(x, width_, y, height_, plot);
-  else
-    WalkWithin(y, height_, x, width_, [&](std::int64_t py, std::int64_t px) { plot(px, py); });
-  MarkDrawn({int(left), int(top), int(right) + 1, int(bottom) + 1});
+  const auto [first_x, first_y] = pixel_at(first);
+  const auto [last_x, last_y] = pixel_at(last);
+  MarkDrawn({int(std::min(first_x, last_x)), int(std::min(first_y, last_y)),
+             int(std::max(first_x, last_x)) + 1, int(std::max(first_y, last_y)) + 1});
+
+  // Every pixel from first to last is inside, so the walk steps through the pixels' indices.
+  const std::ptrdiff_t along = walk.major.step * (x_major ? 1 : width_);
+  const std::ptrdiff_t across = walk.minor.step * (x_major ? width_ : 1);
+  const std::int64_t twice_rise = 2 * walk.rise, twice_run = 2 * walk.run;
+  std::ptrdiff_t index = first_y * width_ + first_x;
+  std::int64_t remainder = walk.RemainderAt(first);
+  for (std::int64_t k = first; k <= last; ++k) {
+    pixels_[std::size_t(index)] = kDrawColour;
+    index += along;
+    remainder += twice_rise;
+    if (remainder >= twice_run) {
+      remainder -= twice_run;
+      index += across;
+    }
+  }
 }
 
 // Works in half-pixel units, where the box's centre (cx, cy) and every pixel centre have whole
