@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <random>
 
 #include "demo/scene.h"
