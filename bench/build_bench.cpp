@@ -1,0 +1,79 @@
+// Building the cloth of N x N particles through the engine's creation functions, beside
+// building the same cloth straight into flat arrays. Before timing anything, the program builds
+// both and exits with an error unless they hold the same particles and constraints, to the bit.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "bench/cloth.h"
+#include "bench/flat_world.h"
+#include "bench/ratio_reporter.h"
+
+namespace {
+
+constexpr std::int32_t kSizes[] = {32, 100, 316};
+
+// Times build once per iteration; what it built is released untimed, by release.
+template <class Build, class Release>
+void TimeBuilds(benchmark::State& state, Build&& build, Release&& release) {
+  for (auto _ : state) {
+    auto built = build();
+    benchmark::DoNotOptimize(built);
+    state.PauseTiming();
+    release(built);
+    state.ResumeTiming();
+  }
+}
+
+void EngineBuild(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  bench::ResetEngineLists();
+  TimeBuilds(
+      state, [&] { return bench::MakeCloth(n); },
+      [](verlet2d::Ref<verlet2d::PhysicsWorld>& world) {
+        world.reset();
+        bench::ResetEngineLists();  // WorldList held the world too
+      });
+}
+
+void FlatBuild(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  TimeBuilds(
+      state, [&] { return bench::FlatWorld::Cloth(n); },
+      [](bench::FlatWorld& flat) { flat = bench::FlatWorld(); });
+}
+
+BENCHMARK(EngineBuild)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+BENCHMARK(FlatBuild)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+
+bool EngineBuildsTheFloorsCloth() {
+  bool same = true;
+  for (std::int32_t n : kSizes) {
+    bench::ResetEngineLists();
+    if (!(bench::FlatWorld::CopyOf(*bench::MakeCloth(n)) == bench::FlatWorld::Cloth(n))) {
+      std::fprintf(stderr, "MISMATCH: the %dx%d cloths differ\n", n, n);
+      same = false;
+    }
+  }
+  bench::ResetEngineLists();
+  return same;
+}
+
+void AddRatios(bench::RatioReporter& reporter) {
+  reporter.AddEngineOverFloor("time to build", "EngineBuild", "FlatBuild", kSizes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  if (!EngineBuildsTheFloorsCloth())
+    return 1;
+  std::printf("engine and floor build the same cloth at every size\n");
+  bench::RatioReporter reporter;
+  AddRatios(reporter);
+  bench::RunWithRatios(reporter);
+  return 0;
+}
