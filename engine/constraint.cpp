@@ -5,6 +5,7 @@
 #include "engine/membership.h"
 #include "engine/physics_world.h"
 #include "platform/draw.h"
+#include "platform/pool.h"
 
 namespace verlet2d {
 namespace {
@@ -132,7 +133,7 @@ void PrefetchAhead(const Array& constraints, std::int32_t j, std::int32_t count)
 Ref<constraint> constraint::Create(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
                                    const Ref<Verlet>& second, float elasticity, float break_point,
                                    float length) {
-  auto c = std::make_shared<constraint>();
+  auto c = platform::MakePooled<constraint>();
   c->v1 = first;
   c->v2 = second;
   c->elasticity = elasticity;
