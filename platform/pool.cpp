@@ -2,23 +2,37 @@
 
 #include <cstdlib>
 
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
 namespace platform {
 namespace {
 
-// Large enough that a chunk's blocks far outnumber its boundaries; malloc maps it lazily, so a
-// program with few objects touches little of it.
-constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-constexpr std::size_t kCacheLine = 64;
+// An arena's first chunk is small, so that a program with few objects touches little memory.
+// Later chunks are the size of a huge page, and ask for one: an arena that grows past its
+// first chunk serves a world whose walks would touch more pages than the processor's address
+// translation caches hold.
+constexpr std::size_t kFirstChunkBytes = std::size_t{256} << 10;
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+void* NewChunk(std::size_t bytes) {
+  void* chunk = std::aligned_alloc(bytes, bytes);
+  if (chunk == nullptr)
+    throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  if (bytes == kHugePageBytes)
+    madvise(chunk, bytes, MADV_HUGEPAGE);  // only advice: the chunk works either way
+#endif
+  return chunk;
+}
 
 }  // namespace
 
 void Arena::Refill() {
-  const std::size_t bytes = kChunkBytes / block_size_ * block_size_;
-  void* chunk = std::aligned_alloc(kCacheLine, (bytes + kCacheLine - 1) / kCacheLine * kCacheLine);
-  if (chunk == nullptr)
-    throw std::bad_alloc();
-  next_ = static_cast<std::byte*>(chunk);
-  end_ = next_ + bytes;
+  const std::size_t bytes = end_ == nullptr ? kFirstChunkBytes : kHugePageBytes;
+  next_ = static_cast<std::byte*>(NewChunk(bytes));
+  end_ = next_ + bytes / block_size_ * block_size_;
 }
 
 }  // namespace platform
