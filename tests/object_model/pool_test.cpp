@@ -1,5 +1,6 @@
 // Pooled objects: shared like any other, each in a block of its own across the arena's chunks,
-// and a released block handed out again instead of new memory.
+// a released block handed out again instead of new memory, and under AddressSanitizer plain
+// allocations whose use after release is caught.
 #include "platform/pool.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,21 @@ TEST(PoolTest, AReleasedBlockIsHandedOutAgain) {
   EXPECT_EQ(second.get(), block);
   EXPECT_EQ(platform::arena_tally.taken - before.taken, 1);
   EXPECT_EQ(platform::arena_tally.given_back - before.given_back, 1);
+}
+
+TEST(PoolDeathTest, AddressSanitizerSeesAUseAfterRelease) {
+  if (!platform::kPlainAllocation)
+    GTEST_SKIP() << "only a build under AddressSanitizer checks its uses";
+  const auto use_after_release = [] {
+    Numbered* released = nullptr;
+    {
+      const Ref<Numbered> object = MakePooled<Numbered>();
+      released = object.get();
+    }
+    volatile std::int64_t number = released->number;
+    static_cast<void>(number);
+  };
+  EXPECT_DEATH(use_after_release(), "heap-use-after-free");
 }
 
 }  // namespace
