@@ -1,7 +1,13 @@
 // Building the cloth of N x N particles through the engine's creation functions, beside
-// building the same cloth straight into flat arrays. Before timing anything, the program builds
-// both and exits with an error unless they hold the same particles and constraints, to the bit.
+// building the same cloth straight into flat arrays. After timing, the program builds both once
+// more and exits with an error unless they hold the same particles and constraints, to the bit.
+//
+// The heap keeps what is freed instead of giving it back to the system, so that every build
+// after the first reuses memory that the one before it freed, as the engine's arenas always do:
+// the times then compare the builds' own work, not the page faults of fresh memory, whose
+// number would depend on what the heap happened to hold.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 
@@ -12,6 +18,9 @@
 namespace {
 
 constexpr std::int32_t kSizes[] = {32, 100, 316};
+// Blocks up to this size come from the heap, and the heap keeps this much free at its top: the
+// largest the allocator accepts, and far more than any array of the largest cloth.
+constexpr int kKeptBytes = 32 << 20;
 
 // Times build once per iteration; what it built is released untimed, by release.
 template <class Build, class Release>
@@ -43,8 +52,8 @@ void FlatBuild(benchmark::State& state) {
       [](bench::FlatWorld& flat) { flat = bench::FlatWorld(); });
 }
 
-BENCHMARK(EngineBuild)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(FlatBuild)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineBuild)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 
 bool EngineBuildsTheFloorsCloth() {
   bool same = true;
@@ -66,14 +75,16 @@ void AddRatios(bench::RatioReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, kKeptBytes);
+  mallopt(M_TRIM_THRESHOLD, kKeptBytes);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  if (!EngineBuildsTheFloorsCloth())
-    return 1;
-  std::printf("engine and floor build the same cloth at every size\n");
   bench::RatioReporter reporter;
   AddRatios(reporter);
   bench::RunWithRatios(reporter);
+  if (!EngineBuildsTheFloorsCloth())
+    return 1;
+  std::printf("engine and floor build the same cloth at every size\n");
   return 0;
 }
