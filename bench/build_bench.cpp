@@ -52,8 +52,13 @@ void FlatBuild(benchmark::State& state) {
       [](bench::FlatWorld& flat) { flat = bench::FlatWorld(); });
 }
 
-BENCHMARK(FlatBuild)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineBuild)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+// The floor and the engine side by side for each size, as in step_bench.
+void RegisterPairs() {
+  for (std::int32_t n : kSizes) {
+    benchmark::RegisterBenchmark("FlatBuild", FlatBuild)->Arg(n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("EngineBuild", EngineBuild)->Arg(n)->Unit(benchmark::kMillisecond);
+  }
+}
 
 bool EngineBuildsTheFloorsCloth() {
   bool same = true;
@@ -80,6 +85,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
+  RegisterPairs();
   bench::RatioReporter reporter;
   AddRatios(reporter);
   bench::RunWithRatios(reporter);

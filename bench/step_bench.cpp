@@ -75,8 +75,14 @@ void FlatStep(benchmark::State& state) {
   CountVisits(state, *cloth.world);
 }
 
-BENCHMARK(EngineStep)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FlatStep)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
+// The engine and the floor side by side for each size, so that a change in the machine's load
+// falls on both of a pair rather than on one.
+void RegisterPairs() {
+  for (std::int32_t n : kSizes) {
+    benchmark::RegisterBenchmark("EngineStep", EngineStep)->Arg(n)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("FlatStep", FlatStep)->Arg(n)->Unit(benchmark::kMicrosecond);
+  }
+}
 
 // The first particle whose position differs after steps steps from the same start, or -1.
 long FirstDifference(std::int32_t n, int steps) {
@@ -128,6 +134,7 @@ int main(int argc, char** argv) {
   if (!EngineMatchesFloor())
     return 1;
   std::printf("engine and floor agree to the bit after %d steps at every size\n", kCheckedSteps);
+  RegisterPairs();
   bench::RatioReporter reporter;
   AddRatios(reporter);
   bench::RunWithRatios(reporter);
