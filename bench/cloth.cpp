@@ -16,7 +16,6 @@ using verlet2d::Verlet;
 namespace {
 
 constexpr float kSpacing = 10.0f;
-constexpr float kElasticity = 20.0f;
 constexpr float kMeasuredLength = -1.0f;
 
 // Multiples of 1/8 between -0.5 and 0.5: enough motion to exercise every correction, small
@@ -43,32 +42,28 @@ void ResetEngineLists() {
   verlet2d::FunctionPtrList = std::make_shared<platform::ObjectList>();
 }
 
+ClothParticle ClothParticleAt(std::int32_t row, std::int32_t col) {
+  return {{static_cast<float>(col) * kSpacing, static_cast<float>(row) * kSpacing},
+          {SmallVelocity(col * 7 + row * 13), SmallVelocity(col * 11 + row * 5)}};
+}
+
 Ref<PhysicsWorld> MakeCloth(std::int32_t n) {
   auto world =
       PhysicsWorld::Create(static_cast<float>(n) * kSpacing, static_cast<float>(n) * kSpacing, 0);
-  world->CONSTRAINT_ITERATIONS = 10;
+  world->CONSTRAINT_ITERATIONS = kClothIterations;
   std::vector<Ref<Verlet>> grid;
   grid.reserve(static_cast<std::size_t>(n) * n);
   for (std::int32_t row = 0; row < n; ++row) {
     for (std::int32_t col = 0; col < n; ++col) {
-      auto pos = MakeVect(static_cast<float>(col) * kSpacing, static_cast<float>(row) * kSpacing);
-      auto vel = MakeVect(SmallVelocity(col * 7 + row * 13), SmallVelocity(col * 11 + row * 5));
-      grid.push_back(Verlet::Create(world, pos, vel, 1.0f, 1, 0));
+      const ClothParticle p = ClothParticleAt(row, col);
+      auto pos = MakeVect(p.pos.x, p.pos.y);
+      auto vel = MakeVect(p.vel.x, p.vel.y);
+      grid.push_back(Verlet::Create(world, pos, vel, kClothMass, 1, 0));
     }
   }
-  const auto at = [&](std::int32_t row, std::int32_t col) {
-    return grid[static_cast<std::size_t>(row) * n + col];
-  };
-  for (std::int32_t row = 0; row < n; ++row) {
-    for (std::int32_t col = 0; col < n; ++col) {
-      if (col + 1 < n)
-        constraint::Create(world, at(row, col), at(row, col + 1), kElasticity, 0.0f,
-                           kMeasuredLength);
-      if (row + 1 < n)
-        constraint::Create(world, at(row, col), at(row + 1, col), kElasticity, 0.0f,
-                           kMeasuredLength);
-    }
-  }
+  ForEachClothTie(n, [&](std::int32_t first, std::int32_t second) {
+    constraint::Create(world, grid[first], grid[second], kClothElasticity, 0.0f, kMeasuredLength);
+  });
   return world;
 }
 

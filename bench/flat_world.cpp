@@ -9,6 +9,12 @@
 namespace bench {
 namespace {
 
+float MeasuredDistance(const FlatParticle& a, const FlatParticle& b) {
+  const double dx = static_cast<double>(a.x) - b.x;
+  const double dy = static_cast<double>(a.y) - b.y;
+  return static_cast<float>(std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0)));
+}
+
 void AimAndWeigh(FlatConstraint& c, const FlatParticle& p1, const FlatParticle& p2, double dist) {
   if (c.elasticity == 1.0f || std::isnan(c.elasticity)) {
     c.TargetLength = c.OriginalLength;
@@ -89,6 +95,24 @@ FlatWorld FlatWorld::CopyOf(const verlet2d::PhysicsWorld& world) {
                                 c.OriginalLength, c.BreakPoint, c.totmass, c.v1prop, c.v2prop,
                                 c.setremove});
   }
+  return flat;
+}
+
+FlatWorld FlatWorld::Cloth(std::int32_t n) {
+  FlatWorld flat;
+  flat.iterations = kClothIterations;
+  for (std::int32_t row = 0; row < n; ++row) {
+    for (std::int32_t col = 0; col < n; ++col) {
+      const auto [pos, vel] = ClothParticleAt(row, col);
+      flat.particles.push_back(
+          {pos.x, pos.y, pos.x - vel.x, pos.y - vel.y, vel.x, vel.y, 0.0f, 0.0f, kClothMass, 1});
+    }
+  }
+  ForEachClothTie(n, [&](std::int32_t first, std::int32_t second) {
+    const float length = MeasuredDistance(flat.particles[first], flat.particles[second]);
+    flat.constraints.push_back(
+        {first, second, kClothElasticity, 0.0f, length, 0.0f, 0.0f, 0.0f, 0.0f, 0});
+  });
   return flat;
 }
 

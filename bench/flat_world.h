@@ -18,6 +18,7 @@ struct FlatParticle {
   float accx, accy;
   float mass;
   std::uint8_t active;
+  bool operator==(const FlatParticle&) const = default;
 };
 
 struct FlatConstraint {
@@ -30,6 +31,7 @@ struct FlatConstraint {
   float v1prop;
   float v2prop;
   std::uint8_t setremove;
+  bool operator==(const FlatConstraint&) const = default;
 };
 
 struct FlatWorld {
@@ -41,10 +43,16 @@ struct FlatWorld {
   // particles to stand in world's VerletArray, at their index.
   static FlatWorld CopyOf(const verlet2d::PhysicsWorld& world);
 
+  // The n x n cloth of MakeCloth, built straight into flat arrays: the same particles and
+  // constraints, with rest lengths measured as the engine measures them.
+  static FlatWorld Cloth(std::int32_t n);
+
   // One step: every relaxation pass, then the integration, drawing as the engine does.
   void Step();
 
   std::vector<Point> Positions() const;
+
+  bool operator==(const FlatWorld&) const = default;
 };
 
 }  // namespace bench

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <map>
-#include <string>
 
 #include "bench/cloth.h"
 #include "bench/flat_world.h"
+#include "bench/ratio_reporter.h"
 
 namespace {
 
@@ -75,8 +75,14 @@ void FlatStep(benchmark::State& state) {
   CountVisits(state, *cloth.world);
 }
 
-BENCHMARK(EngineStep)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FlatStep)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
+// The engine and the floor side by side for each size, so that a change in the machine's load
+// falls on both of a pair rather than on one.
+void RegisterPairs() {
+  for (std::int32_t n : kSizes) {
+    benchmark::RegisterBenchmark("EngineStep", EngineStep)->Arg(n)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("FlatStep", FlatStep)->Arg(n)->Unit(benchmark::kMicrosecond);
+  }
+}
 
 // The first particle whose position differs after steps steps from the same start, or -1.
 long FirstDifference(std::int32_t n, int steps) {
@@ -108,47 +114,13 @@ bool EngineMatchesFloor() {
   return same;
 }
 
-// Shows the runs as the console does, and keeps each run's time per step (the median when
-// runs are repeated) for the ratios printed at the end.
-class RatioReporter final : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const std::string name = run.run_name.str();
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians_[name] = true;
-      else if (run.run_type != Run::RT_Iteration || medians_.count(name))
-        continue;
-      step_[name] = run.GetAdjustedRealTime();
-      visit_[name] = run.counters.count("per_visit") ? run.counters.at("per_visit").value : 0.0;
-    }
-  }
-
-  void PrintRatios() const {
-    std::printf("\n");
-    for (std::int32_t n : kSizes) {
-      // Appended to named strings: g++ 12 at -O3 misreads a literal + temporary as overlapping.
-      const std::string size = std::to_string(n);
-      const std::string arg = "/" + size;
-      Print("engine / floor, time per step, N = " + size, step_, "EngineStep" + arg,
-            "FlatStep" + arg);
-    }
-    Print("engine, time per visit, N = 316 / N = 32", visit_, "EngineStep/316", "EngineStep/32");
-    Print("floor, time per visit, N = 316 / N = 32", visit_, "FlatStep/316", "FlatStep/32");
-  }
-
- private:
-  static void Print(const std::string& what, const std::map<std::string, double>& times,
-                    const std::string& top, const std::string& bottom) {
-    if (times.count(top) && times.count(bottom) && times.at(bottom) > 0.0)
-      std::printf("%-44s %6.2f\n", what.c_str(), times.at(top) / times.at(bottom));
-  }
-
-  std::map<std::string, bool> medians_;
-  std::map<std::string, double> step_;
-  std::map<std::string, double> visit_;
-};
+void AddRatios(bench::RatioReporter& reporter) {
+  reporter.AddEngineOverFloor("time per step", "EngineStep", "FlatStep", kSizes);
+  reporter.AddRatio("engine, time per visit, N = 316 / N = 32", "EngineStep/316", "EngineStep/32",
+                    "per_visit");
+  reporter.AddRatio("floor, time per visit, N = 316 / N = 32", "FlatStep/316", "FlatStep/32",
+                    "per_visit");
+}
 
 }  // namespace
 
@@ -162,9 +134,9 @@ int main(int argc, char** argv) {
   if (!EngineMatchesFloor())
     return 1;
   std::printf("engine and floor agree to the bit after %d steps at every size\n", kCheckedSteps);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
+  RegisterPairs();
+  bench::RatioReporter reporter;
+  AddRatios(reporter);
+  bench::RunWithRatios(reporter);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "engine/membership.h"
 #include "engine/physics_world.h"
 #include "platform/draw.h"
+#include "platform/pool.h"
 
 namespace verlet2d {
 namespace {
@@ -95,6 +96,11 @@ void Visit(constraint& c, bool first_pass) {
 // when the earlier stage has brought in what the later one reads. Prefetching computes nothing.
 constexpr std::int32_t kAhead = 16;
 
+// A pass reads some 250 bytes of objects per constraint. Below this many constraints that fits
+// in a last-level cache of a few tens of MiB, where the processor's own prefetching keeps up and
+// the stages above would only add instructions to every visit.
+constexpr std::int32_t kPrefetchFrom = 1 << 16;
+
 void PrefetchParticle(const Verlet* p) {
   if (p == nullptr)
     return;
@@ -132,7 +138,7 @@ void PrefetchAhead(const Array& constraints, std::int32_t j, std::int32_t count)
 Ref<constraint> constraint::Create(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
                                    const Ref<Verlet>& second, float elasticity, float break_point,
                                    float length) {
-  auto c = std::make_shared<constraint>();
+  auto c = platform::MakePooled<constraint>();
   c->v1 = first;
   c->v2 = second;
   c->elasticity = elasticity;
@@ -149,8 +155,10 @@ std::int32_t constraint::Update(const Ref<PhysicsWorld>& world) {
   const Array& constraints = *world->ConstraintArray;
   for (std::int32_t i = 0; i < passes; ++i) {
     const std::int32_t count = constraints.last;
+    const bool prefetch = count >= kPrefetchFrom;
     for (std::int32_t j = 0; j < count; ++j) {
-      PrefetchAhead(constraints, j, count);
+      if (prefetch)
+        PrefetchAhead(constraints, j, count);
       Visit(*ElementAs<constraint>(constraints, j), i == 0);
     }
   }

@@ -19,7 +19,7 @@ std::int32_t Array::length() const {
 std::int32_t Array::add(Ref<platform::Object> object) {
   a->Set(last, std::move(object));
   if (a->Length() < last + 2)
-    a = a->CopyOfLength(a->Length() + kGrowth);
+    platform::FixedObjectArray::Resize(a, a->Length() + kGrowth);
   ++last;
   return last - 1;
 }

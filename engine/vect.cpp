@@ -1,9 +1,11 @@
 #include "engine/vect.h"
 
+#include "platform/pool.h"
+
 namespace verlet2d {
 
 Ref<Vect> Vect::Create(float x, float y) {
-  auto v = std::make_shared<Vect>();
+  auto v = platform::MakePooled<Vect>();
   v->x = x;
   v->y = y;
   return v;

@@ -4,6 +4,7 @@
 #include "engine/physics_world.h"
 #include "platform/draw.h"
 #include "platform/math.h"
+#include "platform/pool.h"
 
 namespace verlet2d {
 namespace {
@@ -29,7 +30,7 @@ void Shift(Vect& v, double dx, double dy) {
 Ref<Verlet> Verlet::Create(const Ref<PhysicsWorld>& world, const Ref<Vect>& pos,
                            const Ref<Vect>& vel, float mass, std::uint8_t active,
                            std::uint8_t ghost) {
-  auto p = std::make_shared<Verlet>();
+  auto p = platform::MakePooled<Verlet>();
   p->pos = pos;
   p->vel = vel;
   p->mass = mass;

@@ -16,6 +16,13 @@ Ref<FixedObjectArray> FixedObjectArray::CopyOfLength(std::int32_t n) const {
   return copy;
 }
 
+void FixedObjectArray::Resize(Ref<FixedObjectArray>& array, std::int32_t n) {
+  if (array.use_count() == 1)
+    array->slots_.resize(static_cast<std::size_t>(std::max(n, 0)));
+  else
+    array = array->CopyOfLength(n);
+}
+
 void FixedObjectArray::ThrowOutOfRange(std::int32_t slot) const {
   throw std::out_of_range("object array: slot " + std::to_string(slot) + " is outside 0.." +
                           std::to_string(Length() - 1));

@@ -25,6 +25,13 @@ class FixedObjectArray final : public Object {
   // other slot the null object; n <= 0 gives an empty array.
   Ref<FixedObjectArray> CopyOfLength(std::int32_t n) const;
 
+  // Makes array a copy of itself of length n, as CopyOfLength would. Storage that no one else
+  // holds cannot tell the copy from itself, so it is resized in place instead, with a reserve
+  // that grows geometrically: lengthening it by a few slots at a time then costs amortized
+  // constant time per slot, and no reference is copied. An array that others hold stays as
+  // they see it.
+  static void Resize(Ref<FixedObjectArray>& array, std::int32_t n);
+
  private:
   // Inline, as the engine's step reads a slot per visit; the throw stays out of line.
   std::size_t Checked(std::int32_t slot) const {

@@ -1,5 +1,7 @@
-// A step allocates one object, the integration's scratch vector, whatever the size of the
-// world: counted by a global operator new that this binary puts in place of the standard one.
+// What the engine allocates: a step makes one object, the integration's scratch vector, whatever
+// the size of the world, and growing an Array allocates a number of times that grows with the
+// logarithm of its length. Counted by a global operator new that this binary puts in place of
+// the standard one, and by the arenas' tally of the objects that they hand out.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +9,8 @@
 #include <ostream>
 
 #include "bench/cloth.h"
+#include "engine/object_array.h"
+#include "platform/pool.h"
 
 namespace {
 
@@ -50,13 +54,16 @@ std::ostream& operator<<(std::ostream& out, const Counts& counts) {
   return out << counts.allocations << " allocations, " << counts.releases << " releases";
 }
 
+// Objects made and released through operator new or an arena.
 template <class Work>
 Counts CountDuring(Work&& work) {
   allocations = releases = 0;
+  const platform::ArenaTally before = platform::arena_tally;
   counting = true;
   work();
   counting = false;
-  return {allocations, releases};
+  return {allocations + (platform::arena_tally.taken - before.taken),
+          releases + (platform::arena_tally.given_back - before.given_back)};
 }
 
 TEST(AllocationTest, EachStepOfTheHundredGridMakesAndReleasesOnlyTheScratchVector) {
@@ -70,6 +77,18 @@ TEST(AllocationTest, EachStepOfTheHundredGridMakesAndReleasesOnlyTheScratchVecto
   platform::SetDrawTarget(nullptr);
   verlet2d::WorldList.reset();
   verlet2d::FunctionPtrList.reset();
+}
+
+TEST(AllocationTest, GrowingAnArrayAllocatesLogarithmicallyOften) {
+  constexpr int kAdds = 20000;  // 200 growths by 100 slots
+  const auto array = verlet2d::Array::Create(100);
+  const auto element = std::make_shared<platform::Object>();
+  const Counts counts = CountDuring([&] {
+    for (int i = 0; i < kAdds; ++i) array->add(element);
+  });
+  ASSERT_EQ(array->a->Length(), kAdds + 100);
+  // A reserve that doubles reaches 20100 slots from 100 in 8 allocations.
+  EXPECT_LE(counts.allocations, 10) << counts;
 }
 
 }  // namespace
