@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/arguments.h"
 #include "engine/membership.h"
 #include "engine/physics_world.h"
 #include "platform/draw.h"
@@ -127,11 +128,19 @@ void PrefetchAhead(const Array& constraints, std::int32_t j, std::int32_t count)
   }
 }
 
+void CheckCreate(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
+                 const Ref<Verlet>& second) {
+  RequireNotNull(world, "constraint::Create", "world");
+  RequireNotNull(first, "constraint::Create", "first particle");
+  RequireNotNull(second, "constraint::Create", "second particle");
+}
+
 }  // namespace
 
 Ref<constraint> constraint::Create(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
                                    const Ref<Verlet>& second, float elasticity, float break_point,
                                    float length) {
+  CheckCreate(world, first, second);
   auto c = std::make_shared<constraint>();
   c->v1 = first;
   c->v2 = second;

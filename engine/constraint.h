@@ -34,7 +34,8 @@ class constraint final : public platform::Object {
 
   // A constraint between first and second, entered at the end of world's ConstraintList and
   // ConstraintArray. A length that is not >= 0 (negative, -infinity, NaN) asks for the
-  // particles' distance now as the rest length.
+  // particles' distance now as the rest length. Throws std::invalid_argument for a null world
+  // or particle.
   static Ref<constraint> Create(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
                                 const Ref<Verlet>& second, float elasticity, float break_point,
                                 float length);

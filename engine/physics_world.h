@@ -46,6 +46,7 @@ class PhysicsWorld : public platform::Object, public std::enable_shared_from_thi
   static Ref<PhysicsWorld> Create(float width, float height, std::int32_t unused);
 
   // Wraps callback in a new FunctionPtr, appends it to FunctionPtrList and to Properties.
+  // Throws std::invalid_argument for a null callback.
   virtual std::int32_t AddProperty(WorldCallback callback);
   // Takes FindFunctionPtr(callback) out of Properties. The lookup is program-wide, so only
   // the first wrapper ever made for a callback can be taken out, and only from its own list.

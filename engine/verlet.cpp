@@ -1,5 +1,6 @@
 #include "engine/verlet.h"
 
+#include "engine/arguments.h"
 #include "engine/membership.h"
 #include "engine/physics_world.h"
 #include "platform/draw.h"
@@ -24,11 +25,18 @@ void Shift(Vect& v, double dx, double dy) {
   v.set(static_cast<float>(v.x + dx), static_cast<float>(v.y + dy));
 }
 
+void CheckCreate(const Ref<PhysicsWorld>& world, const Ref<Vect>& pos, const Ref<Vect>& vel) {
+  RequireNotNull(world, "Verlet::Create", "world");
+  RequireNotNull(pos, "Verlet::Create", "position");
+  RequireNotNull(vel, "Verlet::Create", "velocity");
+}
+
 }  // namespace
 
 Ref<Verlet> Verlet::Create(const Ref<PhysicsWorld>& world, const Ref<Vect>& pos,
                            const Ref<Vect>& vel, float mass, std::uint8_t active,
                            std::uint8_t ghost) {
+  CheckCreate(world, pos, vel);
   auto p = std::make_shared<Verlet>();
   p->pos = pos;
   p->vel = vel;
@@ -77,6 +85,7 @@ Ref<Vect> Verlet::GetVelocity() {
 }
 
 std::int32_t Verlet::SetVelocity(const Ref<Vect>& v) {
+  RequireNotNull(v, "Verlet::SetVelocity", "velocity");
   accvel = Vect::Subtract(v, vel);
   return 0;
 }

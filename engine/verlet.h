@@ -34,7 +34,8 @@ class Verlet : public platform::Object {
   std::weak_ptr<PhysicsWorld> pworld;
 
   // A particle at pos moving by vel per step, entered at the end of world's VerletList and
-  // VerletArray. Keeps pos and vel themselves; neither may be the null object.
+  // VerletArray. Keeps pos and vel themselves. Throws std::invalid_argument for a null world,
+  // position or velocity.
   static Ref<Verlet> Create(const Ref<PhysicsWorld>& world, const Ref<Vect>& pos,
                             const Ref<Vect>& vel, float mass, std::uint8_t active,
                             std::uint8_t ghost);
@@ -50,6 +51,7 @@ class Verlet : public platform::Object {
   // A new vector vel + accvel.
   virtual Ref<Vect> GetVelocity();
   // Makes the next step's velocity v (replacing any pending change): accvel = v - vel.
+  // Throws std::invalid_argument for the null object.
   virtual std::int32_t SetVelocity(const Ref<Vect>& v);
   // Takes the particle out of its world's VerletArray (the last particle takes its slot) and
   // VerletList. At most once per particle; constraints that link it keep it.

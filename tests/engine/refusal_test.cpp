@@ -1,0 +1,97 @@
+// Misuse refused at the call: a bad argument gives std::invalid_argument whose message names
+// the operation, and the world is left as it was, its two views of its members agreeing and
+// its next step sound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "engine/constraint.h"
+#include "engine/physics_world.h"
+#include "engine/verlet.h"
+#include "tests/support/case_name.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/world_snapshot.h"
+
+namespace {
+
+using namespace verlet2d;
+using testing_support::ExpectConsistent;
+using testing_support::Snapshot;
+
+// Three particles, two constraints between them, and the scene's own step callbacks.
+struct Scene {
+  Ref<PhysicsWorld> world = PhysicsWorld::Create(800, 600, 1);
+  Ref<Verlet> a = Verlet::Create(world, MakeVect(0, 0), MakeVect(1, 0), 1, 1, 0);
+  Ref<Verlet> b = Verlet::Create(world, MakeVect(10, 0), MakeVect(0, 0), 1, 1, 0);
+  Ref<Verlet> c = Verlet::Create(world, MakeVect(10, 10), MakeVect(0, -1), 2, 1, 0);
+  Ref<constraint> ab = constraint::Create(world, a, b, 20, 0, -1);
+  Ref<constraint> bc = constraint::Create(world, b, c, 1, 0, 12);
+};
+
+Ref<Vect> V() {
+  return MakeVect(0, 0);
+}
+
+struct Misuse {
+  std::string what;
+  const char* operation;
+  std::function<void(Scene&)> run;
+
+  friend void PrintTo(const Misuse& m, std::ostream* os) { *os << m.what; }
+};
+
+class RefusalTest : public testing_support::EngineTest,
+                    public ::testing::WithParamInterface<Misuse> {};
+
+TEST_P(RefusalTest, RefusesAtTheCallAndChangesNothing) {
+  const Misuse& misuse = GetParam();
+  Scene scene;
+  const auto before = Snapshot(*scene.world);
+  const std::size_t wrappers = FunctionPtrList->Count();
+  try {
+    misuse.run(scene);
+    ADD_FAILURE() << "accepted";
+  } catch (const std::invalid_argument& error) {
+    const std::string prefix = std::string(misuse.operation) + ": ";
+    EXPECT_EQ(std::string(error.what()).rfind(prefix, 0), 0u) << error.what();
+  }
+  EXPECT_EQ(Snapshot(*scene.world), before);
+  EXPECT_EQ(FunctionPtrList->Count(), wrappers);
+  ExpectConsistent(*scene.world);
+
+  scene.world->Update();
+  for (const auto& p : {scene.a, scene.b, scene.c})
+    EXPECT_TRUE(std::isfinite(p->pos->x) && std::isfinite(p->pos->y)) << "the next step";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NullReferences, RefusalTest,
+    ::testing::Values(
+        Misuse{"particle without world", "Verlet::Create",
+               [](Scene&) { Verlet::Create(nullptr, V(), V(), 1, 1, 0); }},
+        Misuse{"particle without position", "Verlet::Create",
+               [](Scene& s) { Verlet::Create(s.world, nullptr, V(), 1, 1, 0); }},
+        Misuse{"particle without velocity", "Verlet::Create",
+               [](Scene& s) { Verlet::Create(s.world, V(), nullptr, 1, 1, 0); }},
+        Misuse{"constraint without world", "constraint::Create",
+               [](Scene& s) { constraint::Create(nullptr, s.a, s.b, 1, 0, 5); }},
+        // With a length given nothing is measured, so the null end would wait for the step.
+        Misuse{"constraint without first particle", "constraint::Create",
+               [](Scene& s) { constraint::Create(s.world, nullptr, s.b, 1, 0, 5); }},
+        Misuse{"constraint without second particle", "constraint::Create",
+               [](Scene& s) { constraint::Create(s.world, s.a, nullptr, 1, 0, 5); }},
+        Misuse{"constraint without either particle, measured", "constraint::Create",
+               [](Scene& s) { constraint::Create(s.world, nullptr, nullptr, 1, 0, -1); }},
+        Misuse{"velocity set to the null object", "Verlet::SetVelocity",
+               [](Scene& s) { s.a->SetVelocity(nullptr); }},
+        Misuse{"null step callback", "PhysicsWorld::AddProperty",
+               [](Scene& s) { s.world->AddProperty(nullptr); }},
+        Misuse{"null init callback", "PhysicsWorld::AddPropertyInit",
+               [](Scene& s) { s.world->AddPropertyInit(nullptr); }}),
+    testing_support::NameFromWhat());
+
+}  // namespace
