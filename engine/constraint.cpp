@@ -1,6 +1,9 @@
 #include "engine/constraint.h"
 
 #include <cmath>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
 
 #include "engine/arguments.h"
 #include "engine/membership.h"
@@ -80,6 +83,8 @@ void Visit(constraint& c, bool first_pass) {
   const double diff = dist - c.TargetLength;
   if (c.BreakPoint > 0.0f && diff > c.BreakPoint)
     c.setremove = 1;
+  if (c.totmass == 0.0f)  // masses set since creation to add up to 0 give no shares to move by
+    return;
 
   if (c.TargetLength == 0.0f || std::isnan(c.TargetLength)) {
     Merge(c, p1, p2);
@@ -128,11 +133,30 @@ void PrefetchAhead(const Array& constraints, std::int32_t j, std::int32_t count)
   }
 }
 
+// The first pass divides by the elasticity. Below the smallest normal float (0 and the
+// subnormals) its reciprocal exceeds 2^126, so a stretch of 4 already takes the target out of
+// float range. NaN stays allowed: it asks for the rest length itself.
+void CheckElasticity(float elasticity, const char* operation) {
+  if (!(std::fabs(elasticity) < std::numeric_limits<float>::min()))
+    return;
+  std::ostringstream message;
+  message << operation << ": elasticity " << elasticity
+          << " is 0 or subnormal, and the relaxation divides by it";
+  throw std::invalid_argument(message.str());
+}
+
 void CheckCreate(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
-                 const Ref<Verlet>& second) {
+                 const Ref<Verlet>& second, float elasticity) {
   RequireNotNull(world, "constraint::Create", "world");
   RequireNotNull(first, "constraint::Create", "first particle");
   RequireNotNull(second, "constraint::Create", "second particle");
+  CheckElasticity(elasticity, "constraint::Create");
+  // Summed as the relaxation sums them, which divides the mass shares by the sum.
+  if (first->mass + second->mass == 0.0f) {
+    throw std::invalid_argument(
+        "constraint::Create: the particles' masses add up to 0, and the relaxation divides by "
+        "their sum");
+  }
 }
 
 }  // namespace
@@ -140,7 +164,7 @@ void CheckCreate(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
 Ref<constraint> constraint::Create(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
                                    const Ref<Verlet>& second, float elasticity, float break_point,
                                    float length) {
-  CheckCreate(world, first, second);
+  CheckCreate(world, first, second, elasticity);
   auto c = std::make_shared<constraint>();
   c->v1 = first;
   c->v2 = second;
@@ -171,6 +195,7 @@ float constraint::GetElasticity() {
 }
 
 std::int32_t constraint::SetElasticity(float new_elasticity) {
+  CheckElasticity(new_elasticity, "constraint::SetElasticity");
   elasticity = new_elasticity;
   return 0;
 }

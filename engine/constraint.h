@@ -35,16 +35,19 @@ class constraint final : public platform::Object {
   // A constraint between first and second, entered at the end of world's ConstraintList and
   // ConstraintArray. A length that is not >= 0 (negative, -infinity, NaN) asks for the
   // particles' distance now as the rest length. Throws std::invalid_argument for a null world
-  // or particle.
+  // or particle, a refused elasticity (see SetElasticity), or masses that add up to 0.
   static Ref<constraint> Create(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
                                 const Ref<Verlet>& second, float elasticity, float break_point,
                                 float length);
 
   // The world's relaxation step: CONSTRAINT_ITERATIONS passes over ConstraintArray, each
-  // drawing and correcting every constraint in slot order.
+  // drawing and correcting every constraint in slot order. A constraint whose particles'
+  // masses have come to add up to 0 is drawn and break-tested but moves neither end.
   static std::int32_t Update(const Ref<PhysicsWorld>& world);
 
   virtual float GetElasticity();
+  // Throws std::invalid_argument, keeping the old value, for 0 and the subnormals (magnitude
+  // below the smallest normal float), whose reciprocal takes the step's target out of range.
   virtual std::int32_t SetElasticity(float new_elasticity);
   // The rest length, OriginalLength (not the step's TargetLength).
   virtual float GetLength();

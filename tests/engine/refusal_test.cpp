@@ -3,11 +3,13 @@
 // its next step sound.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "engine/constraint.h"
 #include "engine/physics_world.h"
@@ -35,6 +37,17 @@ struct Scene {
 Ref<Vect> V() {
   return MakeVect(0, 0);
 }
+
+// A particle of the given mass in no world, so that the scene stays as it was.
+Ref<Verlet> Loose(float mass) {
+  auto p = std::make_shared<Verlet>();
+  p->pos = V();
+  p->mass = mass;
+  return p;
+}
+
+constexpr float kSmallestNormal = std::numeric_limits<float>::min();
+constexpr float kLargestSubnormal = kSmallestNormal - std::numeric_limits<float>::denorm_min();
 
 struct Misuse {
   std::string what;
@@ -93,5 +106,59 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"null init callback", "PhysicsWorld::AddPropertyInit",
                [](Scene& s) { s.world->AddPropertyInit(nullptr); }}),
     testing_support::NameFromWhat());
+
+Misuse ElasticityAtCreation(std::string what, float elasticity) {
+  return {"create with elasticity " + what, "constraint::Create",
+          [elasticity](Scene& s) { constraint::Create(s.world, s.a, s.c, elasticity, 0, -1); }};
+}
+Misuse ElasticitySet(std::string what, float elasticity) {
+  return {"set elasticity " + what, "constraint::SetElasticity",
+          [elasticity](Scene& s) { s.ab->SetElasticity(elasticity); }};
+}
+Misuse Masses(std::string what, float first, float second) {
+  return {"masses " + what, "constraint::Create", [first, second](Scene& s) {
+            constraint::Create(s.world, Loose(first), Loose(second), 1, 0, 5);
+          }};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Divisors, RefusalTest,
+    ::testing::Values(ElasticityAtCreation("0", 0.0f), ElasticityAtCreation("minus 0", -0.0f),
+                      ElasticityAtCreation("smallest subnormal", 0x1p-149f),
+                      ElasticityAtCreation("largest subnormal", kLargestSubnormal),
+                      ElasticityAtCreation("negative subnormal", -0x1p-140f),
+                      ElasticitySet("0", 0.0f), ElasticitySet("subnormal", 1e-40f),
+                      ElasticitySet("negative largest subnormal", -kLargestSubnormal),
+                      Masses("0 and 0", 0, 0), Masses("1 and minus 1", 1, -1),
+                      Masses("minus 0 and minus 0", -0.0f, -0.0f),
+                      Masses("subnormals of opposite signs", 0x1p-149f, -0x1p-149f),
+                      Misuse{"one particle of mass 0 at both ends", "constraint::Create",
+                             [](Scene& s) {
+                               const auto p = Loose(0);
+                               constraint::Create(s.world, p, p, 1, 0, -1);
+                             }}),
+    testing_support::NameFromWhat());
+
+// The edges next to the refused values are taken as given: NaN asks for the rest length, and
+// the smallest normal float keeps the reciprocal within range.
+TEST_F(RefusalTest, KeepsTheElasticitiesAndMassesNextToTheRefusedOnes) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  Scene scene;
+  for (float elasticity : {kSmallestNormal, -kSmallestNormal, -1.0f, kInf, kNaN}) {
+    SCOPED_TRACE(elasticity);
+    const auto made = constraint::Create(scene.world, scene.a, scene.c, elasticity, 0, -1);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(made->elasticity),
+              std::bit_cast<std::uint32_t>(elasticity));
+    EXPECT_EQ(scene.ab->SetElasticity(elasticity), 0);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(scene.ab->elasticity),
+              std::bit_cast<std::uint32_t>(elasticity));
+  }
+  for (const auto& [first, second] : {std::pair{0.0f, 1.0f}, {0x1p-149f, 0.0f}, {-1.0f, 3.0f}}) {
+    const auto made = constraint::Create(scene.world, Loose(first), Loose(second), 1, 0, 5);
+    EXPECT_EQ(made->index, scene.world->ConstraintArray->last - 1);
+  }
+  ExpectConsistent(*scene.world);
+}
 
 }  // namespace
