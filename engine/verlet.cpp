@@ -1,5 +1,9 @@
 #include "engine/verlet.h"
 
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
 #include "engine/arguments.h"
 #include "engine/membership.h"
 #include "engine/physics_world.h"
@@ -29,6 +33,15 @@ void CheckCreate(const Ref<PhysicsWorld>& world, const Ref<Vect>& pos, const Ref
   RequireNotNull(world, "Verlet::Create", "world");
   RequireNotNull(pos, "Verlet::Create", "position");
   RequireNotNull(vel, "Verlet::Create", "velocity");
+}
+
+// A target with no whole-number offset to it would shift the particle by nonsense.
+void CheckTarget(float x, float y) {
+  if (std::isfinite(x) && std::isfinite(y))
+    return;
+  std::ostringstream message;
+  message << "Verlet::Position: target (" << x << ", " << y << ") is not finite";
+  throw std::invalid_argument(message.str());
 }
 
 }  // namespace
@@ -67,6 +80,7 @@ std::int32_t Verlet::Update(const Ref<PhysicsWorld>& world) {
 }
 
 std::int32_t Verlet::Position(float x, float y) {
+  CheckTarget(x, y);
   const std::int32_t ix = platform::TruncateToInt32(static_cast<double>(x) - pos->x);
   const std::int32_t iy = platform::TruncateToInt32(static_cast<double>(y) - pos->y);
   Shift(*pos, ix, iy);

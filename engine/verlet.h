@@ -44,7 +44,9 @@ class Verlet : public platform::Object {
   // (pos - oldpos) + accvel and draws it as a disc 6 across at its new position.
   static std::int32_t Update(const Ref<PhysicsWorld>& world);
 
-  // Shifts pos and oldpos by the whole-number part (toward zero) of the offset to (x, y).
+  // Shifts pos and oldpos by the whole-number part (toward zero) of the offset to (x, y); an
+  // offset beyond the 32-bit range saturates, so the particle never moves away from the
+  // target. Throws std::invalid_argument, moving nothing, for a target that is not finite.
   virtual std::int32_t Position(float x, float y);
   // Shifts pos and oldpos by (dx, dy).
   virtual std::int32_t Move(float dx, float dy);

@@ -46,6 +46,7 @@ Ref<Verlet> Loose(float mass) {
   return p;
 }
 
+constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kSmallestNormal = std::numeric_limits<float>::min();
 constexpr float kLargestSubnormal = kSmallestNormal - std::numeric_limits<float>::denorm_min();
 
@@ -139,11 +140,21 @@ INSTANTIATE_TEST_SUITE_P(
                              }}),
     testing_support::NameFromWhat());
 
+Misuse Target(std::string what, float x, float y) {
+  return {"position at " + what, "Verlet::Position", [x, y](Scene& s) { s.a->Position(x, y); }};
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, RefusalTest,
+                         ::testing::Values(Target("NaN x", std::nanf(""), 0),
+                                           Target("infinite y", 0, kInf),
+                                           Target("minus infinity in both", -kInf, -kInf),
+                                           Target("NaN y beside a far x", 1e30f, -std::nanf(""))),
+                         testing_support::NameFromWhat());
+
 // The edges next to the refused values are taken as given: NaN asks for the rest length, and
 // the smallest normal float keeps the reciprocal within range.
 TEST_F(RefusalTest, KeepsTheElasticitiesAndMassesNextToTheRefusedOnes) {
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-  constexpr float kInf = std::numeric_limits<float>::infinity();
   Scene scene;
   for (float elasticity : {kSmallestNormal, -kSmallestNormal, -1.0f, kInf, kNaN}) {
     SCOPED_TRACE(elasticity);
