@@ -179,12 +179,13 @@ Ref<constraint> constraint::Create(const Ref<PhysicsWorld>& world, const Ref<Ver
 
 std::int32_t constraint::Update(const Ref<PhysicsWorld>& world) {
   const std::int32_t passes = world->CONSTRAINT_ITERATIONS;
-  const Array& constraints = *world->ConstraintArray;
+  const Array::Walk walk(world->ConstraintArray);
+  const Array& constraints = *walk;
   for (std::int32_t i = 0; i < passes; ++i) {
     const std::int32_t count = constraints.last;
     for (std::int32_t j = 0; j < count; ++j) {
       PrefetchAhead(constraints, j, count);
-      Visit(*ElementAs<constraint>(constraints, j), i == 0);
+      Visit(MemberAt<constraint>(constraints, j, "constraint::Update", "constraint"), i == 0);
     }
   }
   return 0;
@@ -212,7 +213,7 @@ std::int32_t constraint::SetLength(float new_length) {
 std::int32_t constraint::remove() {
   // A world that is gone took the list and the array this member stood in with it.
   if (const auto world = pworld.lock())
-    LeaveWorld(*this, *world->ConstraintArray, *world->ConstraintList);
+    LeaveWorld(*this, *world->ConstraintArray, *world->ConstraintList, "constraint::remove");
   return 0;
 }
 

@@ -42,7 +42,9 @@ class constraint final : public platform::Object {
 
   // The world's relaxation step: CONSTRAINT_ITERATIONS passes over ConstraintArray, each
   // drawing and correcting every constraint in slot order. A constraint whose particles'
-  // masses have come to add up to 0 is drawn and break-tested but moves neither end.
+  // masses have come to add up to 0 is drawn and break-tested but moves neither end. Walks
+  // the array it found at the start; throws std::logic_error naming the slot when a slot
+  // below last holds no constraint.
   static std::int32_t Update(const Ref<PhysicsWorld>& world);
 
   virtual float GetElasticity();
@@ -53,7 +55,9 @@ class constraint final : public platform::Object {
   virtual float GetLength();
   virtual std::int32_t SetLength(float new_length);
   // Takes the constraint out of its world's ConstraintArray (the last constraint takes its
-  // slot) and ConstraintList. At most once per constraint.
+  // slot) and ConstraintList. At most once per constraint. Throws std::logic_error, changing
+  // nothing, while the world's step walks its constraints (when the draw target calls it
+  // from a line).
   virtual std::int32_t remove();
 };
 

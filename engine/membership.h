@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 #include "engine/object_array.h"
 #include "platform/object.h"
@@ -11,12 +12,18 @@
 
 namespace verlet2d {
 
-// A member that is not in its slot (already removed, or never entered) would take another
-// member out of the array and leave the world's two views disagreeing: refuse it, loudly.
+// Refused, loudly and changing nothing: a removal while the world's step walks the members of
+// this kind, and a member that is not in its slot (already removed, or never entered), which
+// would take another member out of the array and leave the world's two views disagreeing.
 template <class Member>
-void LeaveWorld(Member& member, Array& slots, platform::ObjectList& list) {
+void LeaveWorld(Member& member, Array& slots, platform::ObjectList& list, const char* operation) {
+  if (slots.walked()) {
+    throw std::logic_error(std::string(operation) +
+                           ": the world's step is walking its members of this kind");
+  }
   if (slots.Getbyindex(member.index).get() != &member) {
-    throw std::logic_error("remove: this member is not in its world (removed already?)");
+    throw std::logic_error(std::string(operation) +
+                           ": this member is not in its world (removed already?)");
   }
   if (auto moved = platform::Downcast<Member>(slots.remove(member.index)))
     moved->index = member.index;

@@ -25,6 +25,8 @@ std::int32_t Array::add(Ref<platform::Object> object) {
 }
 
 Ref<platform::Object> Array::remove(std::int32_t slot) {
+  if (walked())
+    throw std::logic_error("Array::remove: a step is walking the array");
   // Outside the used slots the swap would leave an element past last: refuse it, loudly.
   if (slot < 0 || slot >= last) {
     throw std::out_of_range("Array::remove: slot " + std::to_string(slot) +
@@ -34,6 +36,11 @@ Ref<platform::Object> Array::remove(std::int32_t slot) {
   a->Set(last - 1, nullptr);
   --last;
   return a->Get(slot);
+}
+
+void ThrowNoMemberAt(const char* walk, std::int32_t slot, const char* kind) {
+  throw std::logic_error(std::string(walk) + ": slot " + std::to_string(slot) +
+                         ", below last, holds no " + kind);
 }
 
 }  // namespace verlet2d

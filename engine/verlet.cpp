@@ -67,10 +67,11 @@ Ref<Verlet> Verlet::Create(const Ref<PhysicsWorld>& world, const Ref<Vect>& pos,
 
 std::int32_t Verlet::Update(const Ref<PhysicsWorld>& world) {
   const auto scratch = MakeVect(0.0f, 0.0f);
-  const Array& particles = *world->VerletArray;
+  const Array::Walk walk(world->VerletArray);
+  const Array& particles = *walk;
   const std::int32_t n = particles.last;
   for (std::int32_t j = 0; j < n; ++j) {
-    Verlet* p = ElementAs<Verlet>(particles, j);
+    Verlet* p = &MemberAt<Verlet>(particles, j, "Verlet::Update", "particle");
     Integrate(*p, scratch);
     platform::FillOval(static_cast<float>(p->pos->x - static_cast<double>(kDiscRadius)),
                        static_cast<float>(p->pos->y - static_cast<double>(kDiscRadius)),
@@ -107,7 +108,7 @@ std::int32_t Verlet::SetVelocity(const Ref<Vect>& v) {
 std::int32_t Verlet::remove() {
   // A world that is gone took the list and the array this member stood in with it.
   if (const auto world = pworld.lock())
-    LeaveWorld(*this, *world->VerletArray, *world->VerletList);
+    LeaveWorld(*this, *world->VerletArray, *world->VerletList, "Verlet::remove");
   return 0;
 }
 

@@ -41,7 +41,9 @@ class Verlet : public platform::Object {
                             std::uint8_t ghost);
 
   // The world's integration step: moves every particle of VerletArray by
-  // (pos - oldpos) + accvel and draws it as a disc 6 across at its new position.
+  // (pos - oldpos) + accvel and draws it as a disc 6 across at its new position. Walks the
+  // array it found at the start, to the count it found then; throws std::logic_error naming
+  // the slot when a slot there holds no particle.
   static std::int32_t Update(const Ref<PhysicsWorld>& world);
 
   // Shifts pos and oldpos by the whole-number part (toward zero) of the offset to (x, y); an
@@ -56,7 +58,9 @@ class Verlet : public platform::Object {
   // Throws std::invalid_argument for the null object.
   virtual std::int32_t SetVelocity(const Ref<Vect>& v);
   // Takes the particle out of its world's VerletArray (the last particle takes its slot) and
-  // VerletList. At most once per particle; constraints that link it keep it.
+  // VerletList. At most once per particle; constraints that link it keep it. Throws
+  // std::logic_error, changing nothing, while the world's step walks its particles (when the
+  // draw target calls it from a disc).
   virtual std::int32_t remove();
 };
 

@@ -180,6 +180,34 @@ TEST(ArrayTest, GetbyindexOutsideTheStorageFailsWithAMessage) {
   EXPECT_THROW(array->Getbyindex(100), std::out_of_range);
 }
 
+TEST(ArrayTest, WalkHoldsTheArrayAndRefusesRemovalUntilEveryWalkIsOver) {
+  const ObjectRefs e = MakeObjects(4);
+  Ref<Array> array = Array::Create(100);
+  for (int i = 0; i < 3; ++i) array->add(e[i]);
+  const std::weak_ptr<Array> held = array;
+  {
+    const Array::Walk outer(array);
+    array.reset();
+    ASSERT_FALSE(held.expired()) << "the walk holds the array";
+    Array& walked = *held.lock();
+    {
+      const Array::Walk inner(held.lock());
+      EXPECT_THROW(walked.remove(0), std::logic_error);
+    }
+    EXPECT_TRUE(walked.walked()) << "the outer walk still runs";
+    EXPECT_THROW(walked.remove(2), std::logic_error);
+    ExpectHolds(walked, {e[0], e[1], e[2]}, 100);
+    EXPECT_EQ(walked.add(e[3]), 3) << "adding stays allowed";
+  }
+  EXPECT_TRUE(held.expired()) << "released with the last walk";
+
+  const Ref<Array> unwalked = Array::Create(100);
+  unwalked->add(e[0]);
+  { const Array::Walk done(unwalked); }
+  EXPECT_FALSE(unwalked->walked());
+  EXPECT_EQ(unwalked->remove(0), nullptr);
+}
+
 TEST(ArrayTest, RemoveOutsideTheUsedSlotsFailsWithAMessageAndChangesNothing) {
   const ObjectRefs e = MakeObjects(3);
   for (std::int32_t slot : {3, 50, -1}) {
