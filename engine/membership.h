@@ -25,6 +25,9 @@ void LeaveWorld(Member& member, Array& slots, platform::ObjectList& list, const 
     throw std::logic_error(std::string(operation) +
                            ": this member is not in its world (removed already?)");
   }
+  // The array and the list may hold the last references to the member: keep it until both
+  // views agree, so that its release, and whatever that runs, comes after.
+  const Ref<platform::Object> kept = slots.Getbyindex(member.index);
   if (auto moved = platform::Downcast<Member>(slots.remove(member.index)))
     moved->index = member.index;
   list.Remove(&member);

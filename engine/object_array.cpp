@@ -32,6 +32,9 @@ Ref<platform::Object> Array::remove(std::int32_t slot) {
     throw std::out_of_range("Array::remove: slot " + std::to_string(slot) +
                             " is not in use (last is " + std::to_string(last) + ")");
   }
+  // The removed element is let go only once the array is consistent again, as its release
+  // may run code that uses the array.
+  const Ref<platform::Object> removed = a->Get(slot);
   a->Set(slot, a->Get(last - 1));
   a->Set(last - 1, nullptr);
   --last;

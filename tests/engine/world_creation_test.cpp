@@ -165,6 +165,19 @@ TEST_F(WorldCreationTest, WorldThatNothingHoldsIsReleasedWithItsMembers) {
   EXPECT_TRUE(position_left.expired());
 }
 
+TEST_F(WorldCreationTest, WalkOfWorldListSurvivesItsReset) {
+  const std::weak_ptr<PhysicsWorld> worlds[] = {PhysicsWorld::Create(800, 600, 1),
+                                                PhysicsWorld::Create(800, 600, 1)};
+  int visits = 0;
+  WorldList->ForEach([&](const Ref<platform::Object>& world) {
+    ++visits;
+    if (world == worlds[0].lock())
+      WorldList.reset();
+  });
+  EXPECT_EQ(visits, 2);
+  EXPECT_TRUE(worlds[0].expired() && worlds[1].expired());
+}
+
 TEST_F(WorldCreationTest, MembersThatOutliveTheirWorldStaySound) {
   Ref<Verlet> particle;
   Ref<constraint> link;
