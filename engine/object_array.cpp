@@ -18,8 +18,13 @@ std::int32_t Array::length() const {
 
 std::int32_t Array::add(Ref<platform::Object> object) {
   a->Set(last, std::move(object));
-  if (a->Length() < last + 2)
-    a = a->CopyOfLength(a->Length() + kGrowth);
+  try {
+    if (a->Length() < last + 2)
+      a = a->CopyOfLength(a->Length() + kGrowth);
+  } catch (...) {
+    a->Set(last, nullptr);  // a failed growth keeps nothing of the add
+    throw;
+  }
   ++last;
   return last - 1;
 }

@@ -151,6 +151,32 @@ INSTANTIATE_TEST_SUITE_P(Targets, RefusalTest,
                                            Target("NaN y beside a far x", 1e30f, -std::nanf(""))),
                          testing_support::NameFromWhat());
 
+// The arrays are public fields: one left without the free slot that an add stores into makes
+// the add fail, and the creation with it, which must then leave no trace in the list.
+TEST_F(RefusalTest, CreationThatTheArrayCannotTakeLeavesTheWorldAsItWas) {
+  struct Case {
+    std::string what;
+    std::function<Array&(Scene&)> array;
+    std::function<void(Scene&)> create;
+  };
+  const Case cases[] = {
+      {"particle", [](Scene& s) -> Array& { return *s.world->VerletArray; },
+       [](Scene& s) { Verlet::Create(s.world, V(), V(), 1, 1, 0); }},
+      {"constraint", [](Scene& s) -> Array& { return *s.world->ConstraintArray; },
+       [](Scene& s) { constraint::Create(s.world, s.a, s.c, 1, 0, -1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    Array& full = c.array(scene);
+    full.a = full.a->CopyOfLength(full.last);
+    const auto before = Snapshot(*scene.world);
+    EXPECT_THROW(c.create(scene), std::out_of_range);
+    EXPECT_EQ(Snapshot(*scene.world), before);
+    ExpectConsistent(*scene.world);
+  }
+}
+
 // The edges next to the refused values are taken as given: NaN asks for the rest length, and
 // the smallest normal float keeps the reciprocal within range.
 TEST_F(RefusalTest, KeepsTheElasticitiesAndMassesNextToTheRefusedOnes) {
