@@ -1,6 +1,6 @@
 // Misuse refused at the call: a bad argument gives std::invalid_argument whose message names
 // the operation, and the world is left as it was, its two views of its members agreeing and
-// its next step sound.
+// its next step sound. A creation that fails further on leaves the world as it was too.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -24,7 +24,7 @@ using namespace verlet2d;
 using testing_support::ExpectConsistent;
 using testing_support::Snapshot;
 
-// Three particles, two constraints between them, and the scene's own step callbacks.
+// Three particles and two constraints between them, in a world of their own.
 struct Scene {
   Ref<PhysicsWorld> world = PhysicsWorld::Create(800, 600, 1);
   Ref<Verlet> a = Verlet::Create(world, MakeVect(0, 0), MakeVect(1, 0), 1, 1, 0);
