@@ -1,7 +1,11 @@
 #include "engine/constraint.h"
 
 #include <cmath>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
 
+#include "engine/arguments.h"
 #include "engine/membership.h"
 #include "engine/physics_world.h"
 #include "platform/draw.h"
@@ -65,11 +69,13 @@ void Correct(const constraint& c, Vect& p1, Vect& p2, double rx, double ry) {
 }
 
 // One visit: draw first, so the line shows what earlier visits left; then aim (first pass
-// only), test for breaking, and pull the pair toward the target.
+// only), test for breaking, and pull the pair toward the target. The draw target may relink
+// the constraint or give a particle a new position, releasing the old ones, so the ends are
+// looked up only after the line.
 void Visit(constraint& c, bool first_pass) {
+  platform::DrawLine(c.v1->pos->x, c.v1->pos->y, c.v2->pos->x, c.v2->pos->y);
   Vect& p1 = *c.v1->pos;
   Vect& p2 = *c.v2->pos;
-  platform::DrawLine(p1.x, p1.y, p2.x, p2.y);
 
   const float dx = p1.x - p2.x;
   const float dy = p1.y - p2.y;
@@ -80,6 +86,8 @@ void Visit(constraint& c, bool first_pass) {
   const double diff = dist - c.TargetLength;
   if (c.BreakPoint > 0.0f && diff > c.BreakPoint)
     c.setremove = 1;
+  if (c.totmass == 0.0f)  // masses set since creation to add up to 0 give no shares to move by
+    return;
 
   if (c.TargetLength == 0.0f || std::isnan(c.TargetLength)) {
     Merge(c, p1, p2);
@@ -133,33 +141,60 @@ void PrefetchAhead(const Array& constraints, std::int32_t j, std::int32_t count)
   }
 }
 
+// The first pass divides by the elasticity. Below the smallest normal float (0 and the
+// subnormals) its reciprocal exceeds 2^126, so a stretch of 4 already takes the target out of
+// float range. NaN stays allowed: it asks for the rest length itself.
+void CheckElasticity(float elasticity, const char* operation) {
+  if (!(std::fabs(elasticity) < std::numeric_limits<float>::min()))
+    return;
+  std::ostringstream message;
+  message << operation << ": elasticity " << elasticity
+          << " is 0 or subnormal, and the relaxation divides by it";
+  throw std::invalid_argument(message.str());
+}
+
+void CheckCreate(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
+                 const Ref<Verlet>& second, float elasticity) {
+  RequireNotNull(world, "constraint::Create", "world");
+  RequireNotNull(first, "constraint::Create", "first particle");
+  RequireNotNull(second, "constraint::Create", "second particle");
+  CheckElasticity(elasticity, "constraint::Create");
+  // Summed as the relaxation sums them, which divides the mass shares by the sum.
+  if (first->mass + second->mass == 0.0f) {
+    throw std::invalid_argument(
+        "constraint::Create: the particles' masses add up to 0, and the relaxation divides by "
+        "their sum");
+  }
+}
+
 }  // namespace
 
 Ref<constraint> constraint::Create(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
                                    const Ref<Verlet>& second, float elasticity, float break_point,
                                    float length) {
+  CheckCreate(world, first, second, elasticity);
   auto c = platform::MakePooled<constraint>();
   c->v1 = first;
   c->v2 = second;
   c->elasticity = elasticity;
   c->BreakPoint = break_point;
   c->OriginalLength = length >= 0.0f ? length : MeasuredDistance(*first->pos, *second->pos);
-  world->ConstraintList->Append(c);
   c->pworld = world;
-  c->index = world->ConstraintArray->add(c);
+  EnterWorld(c, *world->ConstraintArray, *world->ConstraintList);
   return c;
 }
 
 std::int32_t constraint::Update(const Ref<PhysicsWorld>& world) {
   const std::int32_t passes = world->CONSTRAINT_ITERATIONS;
-  const Array& constraints = *world->ConstraintArray;
+  const Array::Walk walk(world->ConstraintArray);
+  const Array& constraints = *walk;
   for (std::int32_t i = 0; i < passes; ++i) {
     const std::int32_t count = constraints.last;
     const bool prefetch = count >= kPrefetchFrom;
     for (std::int32_t j = 0; j < count; ++j) {
       if (prefetch)
         PrefetchAhead(constraints, j, count);
-      Visit(*ElementAs<constraint>(constraints, j), i == 0);
+      Visit(MemberAt<constraint>(constraints, j, "constraint::Update", "constraint"), i == 0);
     }
   }
   return 0;
@@ -170,6 +205,7 @@ float constraint::GetElasticity() {
 }
 
 std::int32_t constraint::SetElasticity(float new_elasticity) {
+  CheckElasticity(new_elasticity, "constraint::SetElasticity");
   elasticity = new_elasticity;
   return 0;
 }
@@ -186,7 +222,7 @@ std::int32_t constraint::SetLength(float new_length) {
 std::int32_t constraint::remove() {
   // A world that is gone took the list and the array this member stood in with it.
   if (const auto world = pworld.lock())
-    LeaveWorld(*this, *world->ConstraintArray, *world->ConstraintList);
+    LeaveWorld(*this, *world->ConstraintArray, *world->ConstraintList, "constraint::remove");
   return 0;
 }
 

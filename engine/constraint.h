@@ -34,22 +34,31 @@ class constraint final : public platform::Object {
 
   // A constraint between first and second, entered at the end of world's ConstraintList and
   // ConstraintArray. A length that is not >= 0 (negative, -infinity, NaN) asks for the
-  // particles' distance now as the rest length.
+  // particles' distance now as the rest length. Throws std::invalid_argument for a null world
+  // or particle, a refused elasticity (see SetElasticity), or masses that add up to 0.
   static Ref<constraint> Create(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
                                 const Ref<Verlet>& second, float elasticity, float break_point,
                                 float length);
 
   // The world's relaxation step: CONSTRAINT_ITERATIONS passes over ConstraintArray, each
-  // drawing and correcting every constraint in slot order.
+  // drawing and correcting every constraint in slot order. A constraint whose particles'
+  // masses have come to add up to 0 is drawn and break-tested but moves neither end. Walks
+  // the array it found at the start; throws std::logic_error naming the slot when a slot
+  // below last holds no constraint.
   static std::int32_t Update(const Ref<PhysicsWorld>& world);
 
   virtual float GetElasticity();
+  // Throws std::invalid_argument, keeping the old value, for a magnitude below the smallest
+  // normal float (0 and the subnormals): the first pass divides by it, which would take the
+  // target out of float range. Negative values and NaN (the rest length itself) are kept.
   virtual std::int32_t SetElasticity(float new_elasticity);
   // The rest length, OriginalLength (not the step's TargetLength).
   virtual float GetLength();
   virtual std::int32_t SetLength(float new_length);
   // Takes the constraint out of its world's ConstraintArray (the last constraint takes its
-  // slot) and ConstraintList. At most once per constraint.
+  // slot) and ConstraintList. At most once per constraint. Throws std::logic_error, changing
+  // nothing, while the world's step walks its constraints (when the draw target calls it
+  // from a line).
   virtual std::int32_t remove();
 };
 

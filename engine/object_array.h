@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/fixed_object_array.h"
 #include "platform/object.h"
@@ -36,10 +37,31 @@ class Array final : public platform::Object {
 
   // Moves the last element into slot, clears the last slot and returns what slot now holds:
   // the moved element, or the null object when slot was the last in use.
-  // Throws std::out_of_range unless 0 <= slot < last.
+  // Throws std::out_of_range unless 0 <= slot < last, and std::logic_error while walked.
   Ref<platform::Object> remove(std::int32_t slot);
 
   static constexpr std::int32_t kGrowth = 100;
+
+  // A step's walk over the array: holds the array, so that replacing the world's field cannot
+  // free it under the walk, and marks it walked for the walk's lifetime. Walks nest.
+  class Walk {
+   public:
+    explicit Walk(Ref<Array> array) : array_(std::move(array)) { ++array_->walks_; }
+    ~Walk() { --array_->walks_; }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    const Array& operator*() const { return *array_; }
+
+   private:
+    Ref<Array> array_;
+  };
+
+  // While a walk runs, a removal would empty a slot it is about to reach or free the element
+  // it stands on; adding stays allowed, as a walk reads last for itself.
+  bool walked() const { return walks_ > 0; }
+
+ private:
+  std::int32_t walks_ = 0;
 };
 
 // The element in slot as a T, or nullptr when it is not a T: the downcast of Getbyindex(slot),
@@ -51,6 +73,18 @@ inline T* ElementAs(const Array& array, std::int32_t slot) {
   if (element != nullptr && &typeid(*element) == &typeid(T))
     return static_cast<T*>(element);
   return dynamic_cast<T*>(element);
+}
+
+[[noreturn]] void ThrowNoMemberAt(const char* walk, std::int32_t slot, const char* kind);
+
+// The element in a slot below last, for a step's walk, which needs a member there: anything
+// else (the null object too) is refused with std::logic_error naming the slot.
+template <class T>
+inline T& MemberAt(const Array& array, std::int32_t slot, const char* walk, const char* kind) {
+  T* member = ElementAs<T>(array, slot);
+  if (member == nullptr) [[unlikely]]
+    ThrowNoMemberAt(walk, slot, kind);
+  return *member;
 }
 
 }  // namespace verlet2d

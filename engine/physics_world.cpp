@@ -1,5 +1,6 @@
 #include "engine/physics_world.h"
 
+#include "engine/arguments.h"
 #include "engine/constraint.h"
 #include "engine/verlet.h"
 
@@ -9,17 +10,18 @@ namespace {
 constexpr std::int32_t kInitialSlots = 100;
 constexpr std::int32_t kDefaultIterations = 10;
 
-void Register(ObjectList& callbacks, WorldCallback callback) {
+void Register(ObjectList& callbacks, WorldCallback callback, const char* operation) {
+  RequireNotNull(callback, operation, "callback");
   auto wrapper = std::make_shared<FunctionPtr>();
   wrapper->func = callback;
   FunctionPtrList->Append(wrapper);
   callbacks.Append(wrapper);
 }
 
-// Takes the callback's first wrapper ever made out of callbacks, if it stands there; a
-// callback never registered leaves the list as it was.
+// Takes the first wrapper of callback out of this very list; a callback never registered
+// there leaves the list as it was.
 void Unregister(ObjectList& callbacks, WorldCallback callback) {
-  if (auto wrapper = FindFunctionPtr(callback))
+  if (auto wrapper = FirstWrapperIn(callbacks, callback))
     callbacks.Remove(wrapper);
 }
 
@@ -55,7 +57,7 @@ Ref<PhysicsWorld> PhysicsWorld::Create(float width, float height, std::int32_t /
 }
 
 std::int32_t PhysicsWorld::AddProperty(WorldCallback callback) {
-  Register(*Properties, callback);
+  Register(*Properties, callback, "PhysicsWorld::AddProperty");
   return 0;
 }
 
@@ -65,7 +67,7 @@ std::int32_t PhysicsWorld::RemoveProperty(WorldCallback callback) {
 }
 
 std::int32_t PhysicsWorld::AddPropertyInit(WorldCallback callback) {
-  Register(*PropertiesInit, callback);
+  Register(*PropertiesInit, callback, "PhysicsWorld::AddPropertyInit");
   return 0;
 }
 

@@ -1,5 +1,10 @@
 #include "engine/verlet.h"
 
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/arguments.h"
 #include "engine/membership.h"
 #include "engine/physics_world.h"
 #include "platform/draw.h"
@@ -25,11 +30,27 @@ void Shift(Vect& v, double dx, double dy) {
   v.set(static_cast<float>(v.x + dx), static_cast<float>(v.y + dy));
 }
 
+void CheckCreate(const Ref<PhysicsWorld>& world, const Ref<Vect>& pos, const Ref<Vect>& vel) {
+  RequireNotNull(world, "Verlet::Create", "world");
+  RequireNotNull(pos, "Verlet::Create", "position");
+  RequireNotNull(vel, "Verlet::Create", "velocity");
+}
+
+// A target with no whole-number offset to it would shift the particle by nonsense.
+void CheckTarget(float x, float y) {
+  if (std::isfinite(x) && std::isfinite(y))
+    return;
+  std::ostringstream message;
+  message << "Verlet::Position: target (" << x << ", " << y << ") is not finite";
+  throw std::invalid_argument(message.str());
+}
+
 }  // namespace
 
 Ref<Verlet> Verlet::Create(const Ref<PhysicsWorld>& world, const Ref<Vect>& pos,
                            const Ref<Vect>& vel, float mass, std::uint8_t active,
                            std::uint8_t ghost) {
+  CheckCreate(world, pos, vel);
   auto p = platform::MakePooled<Verlet>();
   p->pos = pos;
   p->vel = vel;
@@ -40,17 +61,17 @@ Ref<Verlet> Verlet::Create(const Ref<PhysicsWorld>& world, const Ref<Vect>& pos,
   p->oldpos = Vect::Subtract(pos, vel);
   p->accvel = MakeVect(0.0f, 0.0f);
   p->pworld = world;
-  world->VerletList->Append(p);
-  p->index = world->VerletArray->add(p);
+  EnterWorld(p, *world->VerletArray, *world->VerletList);
   return p;
 }
 
 std::int32_t Verlet::Update(const Ref<PhysicsWorld>& world) {
   const auto scratch = MakeVect(0.0f, 0.0f);
-  const Array& particles = *world->VerletArray;
+  const Array::Walk walk(world->VerletArray);
+  const Array& particles = *walk;
   const std::int32_t n = particles.last;
   for (std::int32_t j = 0; j < n; ++j) {
-    Verlet* p = ElementAs<Verlet>(particles, j);
+    Verlet* p = &MemberAt<Verlet>(particles, j, "Verlet::Update", "particle");
     Integrate(*p, scratch);
     platform::FillOval(static_cast<float>(p->pos->x - static_cast<double>(kDiscRadius)),
                        static_cast<float>(p->pos->y - static_cast<double>(kDiscRadius)),
@@ -60,6 +81,7 @@ std::int32_t Verlet::Update(const Ref<PhysicsWorld>& world) {
 }
 
 std::int32_t Verlet::Position(float x, float y) {
+  CheckTarget(x, y);
   const std::int32_t ix = platform::TruncateToInt32(static_cast<double>(x) - pos->x);
   const std::int32_t iy = platform::TruncateToInt32(static_cast<double>(y) - pos->y);
   Shift(*pos, ix, iy);
@@ -78,6 +100,7 @@ Ref<Vect> Verlet::GetVelocity() {
 }
 
 std::int32_t Verlet::SetVelocity(const Ref<Vect>& v) {
+  RequireNotNull(v, "Verlet::SetVelocity", "velocity");
   accvel = Vect::Subtract(v, vel);
   return 0;
 }
@@ -85,7 +108,7 @@ std::int32_t Verlet::SetVelocity(const Ref<Vect>& v) {
 std::int32_t Verlet::remove() {
   // A world that is gone took the list and the array this member stood in with it.
   if (const auto world = pworld.lock())
-    LeaveWorld(*this, *world->VerletArray, *world->VerletList);
+    LeaveWorld(*this, *world->VerletArray, *world->VerletList, "Verlet::remove");
   return 0;
 }
 

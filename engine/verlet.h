@@ -34,25 +34,33 @@ class Verlet : public platform::Object {
   std::weak_ptr<PhysicsWorld> pworld;
 
   // A particle at pos moving by vel per step, entered at the end of world's VerletList and
-  // VerletArray. Keeps pos and vel themselves; neither may be the null object.
+  // VerletArray. Keeps pos and vel themselves. Throws std::invalid_argument for a null world,
+  // position or velocity.
   static Ref<Verlet> Create(const Ref<PhysicsWorld>& world, const Ref<Vect>& pos,
                             const Ref<Vect>& vel, float mass, std::uint8_t active,
                             std::uint8_t ghost);
 
   // The world's integration step: moves every particle of VerletArray by
-  // (pos - oldpos) + accvel and draws it as a disc 6 across at its new position.
+  // (pos - oldpos) + accvel and draws it as a disc 6 across at its new position. Walks the
+  // array it found at the start, to the count it found then; throws std::logic_error naming
+  // the slot when a slot there holds no particle.
   static std::int32_t Update(const Ref<PhysicsWorld>& world);
 
-  // Shifts pos and oldpos by the whole-number part (toward zero) of the offset to (x, y).
+  // Shifts pos and oldpos by the whole-number part (toward zero) of the offset to (x, y); an
+  // offset beyond the 32-bit range saturates, so the particle never moves away from the
+  // target. Throws std::invalid_argument, moving nothing, for a target that is not finite.
   virtual std::int32_t Position(float x, float y);
   // Shifts pos and oldpos by (dx, dy).
   virtual std::int32_t Move(float dx, float dy);
   // A new vector vel + accvel.
   virtual Ref<Vect> GetVelocity();
   // Makes the next step's velocity v (replacing any pending change): accvel = v - vel.
+  // Throws std::invalid_argument for the null object.
   virtual std::int32_t SetVelocity(const Ref<Vect>& v);
   // Takes the particle out of its world's VerletArray (the last particle takes its slot) and
-  // VerletList. At most once per particle; constraints that link it keep it.
+  // VerletList. At most once per particle; constraints that link it keep it. Throws
+  // std::logic_error, changing nothing, while the world's step walks its particles (when the
+  // draw target calls it from a disc).
   virtual std::int32_t remove();
 };
 

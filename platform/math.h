@@ -7,12 +7,16 @@
 
 namespace platform {
 
-// Truncation toward zero to a 32-bit integer. A value that is not a number or has no 32-bit
-// integer part gives the integer indefinite, -2147483648, as the processor's own conversion
-// does, instead of undefined behaviour.
+// Truncation toward zero to a 32-bit integer, saturating: a value whose integer part lies
+// beyond the range gives the nearer end of the range, so the result never has the opposite
+// sign of the value; NaN, which has no integer part, gives 0.
 inline std::int32_t TruncateToInt32(double value) {
   constexpr double kLimit = 2147483648.0;  // 2^31
-  if (!(value > -kLimit - 1.0 && value < kLimit))
+  if (std::isnan(value))
+    return 0;
+  if (value >= kLimit)
+    return std::numeric_limits<std::int32_t>::max();
+  if (value <= -kLimit)  // down to -2^31 - 1 exclusive this is also the truncation
     return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(value);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "engine/constraint.h"
@@ -173,6 +174,31 @@ TEST_F(MotionTest, PositionWithWholeOffsetsLandsOnTheTargetAndKeepsTheMotion) {
   ExpectAt(p->oldpos, {410, 395}, "oldpos");
   Verlet::Update(world);
   ExpectAt(p->pos, {410, 405}, "pos after a step");
+}
+
+// Beyond the 32-bit range the whole-number offset stops at the range's nearer end, so the
+// particle moves as far toward the target as that allows, and pos and oldpos move alike.
+TEST_F(MotionTest, PositionSaturatesAnOffsetBeyondTheIntegerRange) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  struct Case {
+    std::string what;
+    XY from, target, to;
+  };
+  const Case cases[] = {
+      {"3e9 from 5", {5, 7}, {3e9f, 7}, {2147483648.0f, 7}},  // 5 + (2^31 - 1), rounded
+      {"-3e9 from 5", {5, 7}, {-3e9f, 7}, {-2147483648.0f, 7}},
+      {"the largest float from 0, in y", {0, 0}, {0, kMax}, {0, 2147483648.0f}},
+      {"minus the largest float from 0, in y", {0, 0}, {0, -kMax}, {0, -2147483648.0f}},
+      {"0 from -1e10", {-1e10f, 0}, {0, 0}, {-7852516352.0f, 0}},
+      {"both beyond", {1, -1}, {1e30f, -1e30f}, {2147483648.0f, -2147483648.0f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto p = Particle(c.from, {0, 0});
+    EXPECT_EQ(p->Position(c.target.x, c.target.y), 0);
+    ExpectAt(p->pos, c.to, "pos");
+    ExpectAt(p->oldpos, c.to, "oldpos");
+  }
 }
 
 TEST_F(MotionTest, SetVelocityAndAConstraintCorrectionInTheSameStepAdd) {

@@ -140,6 +140,43 @@ TEST_F(RelaxationTest, OnePassMovesEachPairAsItsMassesAndFlagsSay) {
   }
 }
 
+// Masses are public fields, so a step may meet a pair whose masses have come to add up to 0:
+// it has no shares to split a correction or a merge by, so neither end moves, whatever the
+// flags; the line and the break test are as for any pair.
+TEST_F(RelaxationTest, PairWhoseMassesAddUpToZeroMovesNeitherEnd) {
+  struct Case {
+    std::string what;
+    float first_mass, second_mass;
+    std::uint8_t first_active, second_active;
+    float rest;
+  };
+  const Case cases[] = {
+      {"0 and 0, stretched", 0, 0, 1, 1, 100},
+      {"1 and -1, stretched", 1, -1, 1, 1, 100},
+      {"-2 and 2, one end active", -2, 2, 1, 0, 100},
+      {"1 and -1, zero target", 1, -1, 1, 1, 0},
+      {"0 and -0, zero target, inactive ends", 0, -0.0f, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world = PhysicsWorld::Create(800, 600, 1);
+    world->CONSTRAINT_ITERATIONS = 2;
+    const auto first = Particle({0, 0}, 1, c.first_active);
+    const auto second = Particle({110, 0}, 1, c.second_active);
+    const auto link = Link(first, second, c.rest, 1, 5);
+    first->mass = c.first_mass;
+    second->mass = c.second_mass;
+
+    RecordingTarget target;
+    EXPECT_EQ(constraint::Update(world), 0);
+    EXPECT_EQ(target.calls, (std::vector{Line(0, 0, 110, 0), Line(0, 0, 110, 0)}));
+    ExpectAt(first, {0, 0}, "first end");
+    ExpectAt(second, {110, 0}, "second end");
+    EXPECT_EQ(link->totmass, 0.0f);
+    EXPECT_EQ(link->setremove, 1) << "stretched by 10 or 110 beyond a break point of 5";
+  }
+}
+
 TEST_F(RelaxationTest, RepeatedPassesApproachTheTargetFromBelow) {
   const auto first = Particle({0, 0});
   const auto second = Particle({110, 0});

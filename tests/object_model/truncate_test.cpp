@@ -1,5 +1,5 @@
-// Conversion of a float to a 32-bit integer by truncation toward zero; values with no 32-bit
-// integer part, and NaN, give the integer indefinite -2147483648.
+// Conversion of a float to a 32-bit integer by truncation toward zero; values whose integer
+// part lies beyond the 32-bit range saturate at its nearer end, and NaN gives 0.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(TruncateToInt32Test, TruncatesTowardZeroAndGivesIndefiniteOutsideTheRange) {
+TEST(TruncateToInt32Test, TruncatesTowardZeroAndSaturatesOutsideTheRange) {
   constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -26,15 +26,17 @@ TEST(TruncateToInt32Test, TruncatesTowardZeroAndGivesIndefiniteOutsideTheRange) 
       {-5.55, -5},
       {2147483647.0, kMax},
       {2147483647.99, kMax},
-      {2147483648.0, kMin},  // no 32-bit integer part
+      {2147483648.0, kMax},  // beyond the range
+      {3e9, kMax},
       {-2147483648.0, kMin},
       {-2147483648.99, kMin},  // truncates to -2^31, which fits
-      {-2147483649.0, kMin},   // no 32-bit integer part
-      {1e300, kMin},
+      {-2147483649.0, kMin},   // beyond the range
+      {1e300, kMax},
       {-1e300, kMin},
-      {kInf, kMin},
+      {kInf, kMax},
       {-kInf, kMin},
-      {std::nan(""), kMin},
+      {std::nan(""), 0},
+      {-std::nan(""), 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(platform::TruncateToInt32(c.value), c.expected) << "value " << c.value;
