@@ -186,6 +186,28 @@ TEST_F(StepWalkTest, WalkFinishesOverTheArrayItStartedWith) {
   }
 }
 
+// At its line, a constraint is given a new end and a particle a new position, the old one
+// released: the visit corrects the pair as it stands after the line.
+TEST_F(StepWalkTest, VisitCorrectsThePairAsTheLineLeftIt) {
+  Triangle t;
+  const std::weak_ptr<Vect> old_position = t.p[0]->pos;
+  float y_after_first_visit = 0.0f;
+  HookTarget target;
+  target.on_line = [&](int line) {
+    if (line == 0) {
+      t.p[0]->pos = MakeVect(0, 0);
+      t.c[0]->v2 = t.p[2];
+    } else if (line == 1) {
+      y_after_first_visit = t.p[0]->pos->y;
+    }
+  };
+  t.world->Update();
+  EXPECT_TRUE(old_position.expired());
+  // (0, 0) and (0, 40) pulled to their rest length of 20, each moving half of the way.
+  EXPECT_EQ(y_after_first_visit, 20.0f);
+  ExpectConsistent(*t.world);
+}
+
 // A draw target that steps the world again: each walk counts for as long as it runs.
 TEST_F(StepWalkTest, NestedStepsCountTheirWalks) {
   Triangle t;
