@@ -2,17 +2,22 @@
 // each world must hold, and checks the worlds against it. The randomized test and the fuzz
 // target both draw their operations and arguments from a Choices source.
 //
-// The driver keeps every call within the engine's limits of use: it removes a particle or a
-// constraint at most once, never passes the null object as a vector, never sets an
-// elasticity of 0 and never links two particles whose masses add up to 0. Everything else
-// goes: NaN, infinities, zero and negative values, flag bytes other than 0 and 1, pass counts
-// of 0 or less, shared vectors, constraints across worlds or on removed particles, callbacks
-// that add or remove wrappers while the list is being walked, and objects other than wrappers
-// in the callback lists.
+// Everything goes: NaN, infinities, zero and negative values, flag bytes other than 0 and 1,
+// pass counts of 0 or less, shared vectors, constraints across worlds or on removed particles,
+// callbacks that add or remove wrappers while the list is being walked, and objects other than
+// wrappers in the callback lists. So does misuse that the engine refuses: null arguments,
+// elasticities of 0, particles whose masses add up to 0, targets that are not finite, removing
+// a member twice. The driver expects the very exception that each refusal gives, and a world
+// left as it was.
+//
+// A world's values stay finite as long as everything fed to it is of moderate size: no NaN
+// may then appear in it. What is fed, and what its steps draw, is watched; once something
+// non-finite or huge is seen, the world is exempt from that check.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -79,29 +84,42 @@ enum class Op {
   kAppendForeign,
   kInit,
   kStep,
-  kCount,  // number of operations, not one of them
+  kFill,          // many particles, each tied to the one before, in one operation
+  kSetMass,       // the public field, so that a step may meet masses that add up to 0
+  kNullArgument,  // one of the calls that refuse the null object
+  kCount,         // number of operations, not one of them
 };
 
 class WorldDriver final : platform::DrawTarget {
  public:
-  // Sets up fresh program-wide lists, makes the worlds and becomes the draw target.
-  WorldDriver();
+  // Sets up fresh program-wide lists, makes the worlds and becomes the draw target. The steps
+  // and inits together draw at most draw_budget lines and discs, less the members that the
+  // check after each walk visits; a walk that would go beyond it is skipped, so that one
+  // long input cannot run for long.
+  // Apply says what it did only when describe is set.
+  explicit WorldDriver(bool describe = true,
+                       std::size_t draw_budget = std::numeric_limits<std::size_t>::max());
   // Drops the program-wide lists and the draw target.
   ~WorldDriver() override;
   WorldDriver(const WorldDriver&) = delete;
   WorldDriver& operator=(const WorldDriver&) = delete;
 
-  // Carries out op with arguments from choices, and says what it did.
+  // Carries out op with arguments from choices, and says what it did (when describing).
   std::string Apply(Op op, Choices& choices);
 
   // Empty when the worlds hold what the model says and every invariant holds; otherwise
   // the first thing found wrong.
-  std::string Check() const;
+  std::string Check();
+  // The same for what the last operation can have changed, at a cost that does not grow
+  // with the worlds; after a walk, which costs as much anyway, all of the walked world.
+  std::string CheckChanged();
 
   std::size_t LiveParticles(int world) const { return worlds_[world].particles.size(); }
   std::size_t LiveConstraints(int world) const { return worlds_[world].constraints.size(); }
 
   static constexpr int kWorlds = 2;
+  // Creation stops at this many members of a kind in a world: past two growths of the arrays.
+  static constexpr std::size_t kMaxMembers = 300;
 
  private:
   // One entry of a callback list: a registration, or an object put there by other means.
@@ -123,6 +141,7 @@ class WorldDriver final : platform::DrawTarget {
     std::vector<T*> list;
     std::vector<T*> array;
     std::int32_t capacity = 100;
+    std::int32_t used = 0;  // slots that have ever held a member
     std::size_t size() const { return list.size(); }
   };
 
@@ -133,6 +152,7 @@ class WorldDriver final : platform::DrawTarget {
     std::vector<Entry> properties;
     std::vector<Entry> inits;
     std::int32_t iterations = 10;
+    bool wild = false;  // fed or showed something non-finite or huge: NaN may come
   };
 
   // A particle or constraint ever made, with what must stay true of it after removal.
@@ -142,6 +162,13 @@ class WorldDriver final : platform::DrawTarget {
     int world;
     bool removed = false;
     std::int32_t index_at_removal = 0;
+  };
+
+  // A slot that the last operation filled or emptied.
+  struct ChangedSlot {
+    int world;
+    bool constraints;
+    std::int32_t slot;
   };
 
   // Test callbacks: what each does when a walk reaches it.
@@ -170,35 +197,80 @@ class WorldDriver final : platform::DrawTarget {
   std::string RemoveOne(const char* what, std::vector<Made<T>>& made,
                         Members<T> WorldModel::*members, Choices& choices);
   template <class T>
-  static void ModelAddMember(Members<T>& members, T* object);
+  void ModelAddMember(int world, Members<T>& members, T* object);
   template <class T>
-  static void ModelRemoveMember(Members<T>& members, T* object);
+  void ModelRemoveMember(int world, Members<T>& members, T* object);
+  std::string CreateParticle(int world, const Ref<verlet2d::Vect>& pos,
+                             const Ref<verlet2d::Vect>& vel, float mass, std::uint8_t active,
+                             std::uint8_t ghost);
+  std::string CreateConstraint(int world, const Ref<verlet2d::Verlet>& v1,
+                               const Ref<verlet2d::Verlet>& v2, float elasticity, float break_point,
+                               float length);
+  std::string Fill(Choices& choices);
+  std::string PassNull(Choices& choices);
+
   template <class T>
   std::string CheckMembers(const char* what, int w, const Members<T>& model,
                            const verlet2d::ObjectList& list, const verlet2d::Array& array) const;
-  // Registration number of each wrapper in FunctionPtrList.
-  using Wrappers = std::unordered_map<const platform::Object*, int>;
+  std::string CheckWorld(int w) const;
+  template <class T>
+  std::string CheckCounts(const char* what, int w, const Members<T>& model,
+                          const verlet2d::ObjectList& list, const verlet2d::Array& array) const;
+  template <class T>
+  const char* SlotFault(int w, const Members<T>& model, const verlet2d::Array& array,
+                        std::int32_t slot) const;
+  template <class T>
+  std::string CheckSlot(const char* what, int w, const Members<T>& model,
+                        const verlet2d::Array& array, std::int32_t slot) const;
+  std::string CheckSlots();
   std::string CheckCallbackList(const char* what, int w, const std::vector<Entry>& model,
-                                const verlet2d::ObjectList& list, const Wrappers& wrappers) const;
+                                const verlet2d::ObjectList& list) const;
+  std::string CheckCallbackLists(int w) const;
+  // Compares the wrappers of FunctionPtrList from entry `from` on with the registrations.
+  std::string CheckWrappers(std::size_t from);
+  std::string CheckRemoved() const;
 
-  Ref<verlet2d::Vect> SomeVector(Choices& choices);
+  // Keeps the first fault found; an empty one is none.
+  void Note(const std::string& fault);
 
-  // Draw target: counts what the steps draw.
+  // The watch on NaN: what is fed to a world, what its steps draw, and its particles after.
+  void Feed(int world, std::initializer_list<float> values);
+  void Watch(std::initializer_list<float> values);
+  std::string CheckFinite(int world, const verlet2d::Verlet& p);
+  std::string CheckFiniteAfterWalk(int world);
+  // Cross-world links and shared vectors couple the worlds: from then on both go wild at once.
+  void Join();
+
+  Ref<verlet2d::Vect> SomeVector(int world, Choices& choices);
+
+  // Draw target: counts what the steps draw and watches its coordinates.
   void Clear() override {}
-  void Line(float, float, float, float) override { ++lines_; }
-  void FillOval(float, float, float, float) override { ++ovals_; }
+  void Line(float x1, float y1, float x2, float y2) override;
+  void FillOval(float x, float y, float w, float h) override;
   void Present() override {}
 
   WorldModel worlds_[kWorlds];
   std::vector<Registration> registrations_;
   std::vector<Made<verlet2d::Verlet>> particles_;
   std::vector<Made<verlet2d::constraint>> constraints_;
-  std::vector<Ref<verlet2d::Vect>> vectors_;  // so that particles may share a vector
-  std::vector<int> calls_;                    // test callbacks run by the current walk
-  int walking_ = 0;                           // the world whose list is being walked
-  std::string fault_;                         // what a walk did wrong, if anything
+  // Every vector made, so that particles may share one, and the world it was made for.
+  std::vector<Ref<verlet2d::Vect>> vectors_;
+  std::vector<int> vector_worlds_;
+  std::vector<int> calls_;  // test callbacks run by the current walk
+  int walking_ = 0;         // the world whose list is being walked
+  std::string fault_;       // what a walk did wrong, if anything
   std::size_t lines_ = 0;
   std::size_t ovals_ = 0;
+  bool describe_;
+  std::size_t draw_budget_;
+  bool joined_ = false;
+
+  // What the last operation changed, for CheckChanged.
+  std::vector<ChangedSlot> changed_slots_;
+  bool callbacks_changed_[kWorlds] = {};
+  bool walked_ = false;
+  // Wrappers of FunctionPtrList already compared with their registrations.
+  std::unordered_map<const platform::Object*, int> wrappers_;
 
   static WorldDriver* current_;
 };
