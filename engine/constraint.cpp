@@ -171,9 +171,8 @@ Ref<constraint> constraint::Create(const Ref<PhysicsWorld>& world, const Ref<Ver
   c->elasticity = elasticity;
   c->BreakPoint = break_point;
   c->OriginalLength = length >= 0.0f ? length : MeasuredDistance(*first->pos, *second->pos);
-  world->ConstraintList->Append(c);
   c->pworld = world;
-  c->index = world->ConstraintArray->add(c);
+  EnterWorld(c, *world->ConstraintArray, *world->ConstraintList);
   return c;
 }
 

@@ -48,8 +48,9 @@ class constraint final : public platform::Object {
   static std::int32_t Update(const Ref<PhysicsWorld>& world);
 
   virtual float GetElasticity();
-  // Throws std::invalid_argument, keeping the old value, for 0 and the subnormals (magnitude
-  // below the smallest normal float), whose reciprocal takes the step's target out of range.
+  // Throws std::invalid_argument, keeping the old value, for a magnitude below the smallest
+  // normal float (0 and the subnormals): the first pass divides by it, which would take the
+  // target out of float range. Negative values and NaN (the rest length itself) are kept.
   virtual std::int32_t SetElasticity(float new_elasticity);
   // The rest length, OriginalLength (not the step's TargetLength).
   virtual float GetLength();

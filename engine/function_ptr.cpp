@@ -2,9 +2,9 @@
 
 namespace verlet2d {
 
-Ref<FunctionPtr> FindFunctionPtr(WorldCallback callback) {
+Ref<FunctionPtr> FirstWrapperIn(platform::ObjectList& list, WorldCallback callback) {
   Ref<FunctionPtr> found;
-  FunctionPtrList->ForEach([&](const Ref<platform::Object>& element) {
+  list.ForEach([&](const Ref<platform::Object>& element) {
     if (found)
       return;
     auto wrapper = platform::Downcast<FunctionPtr>(element);
@@ -12,6 +12,10 @@ Ref<FunctionPtr> FindFunctionPtr(WorldCallback callback) {
       found = wrapper;
   });
   return found;
+}
+
+Ref<FunctionPtr> FindFunctionPtr(WorldCallback callback) {
+  return FirstWrapperIn(*FunctionPtrList, callback);
 }
 
 }  // namespace verlet2d

@@ -29,7 +29,11 @@ class FunctionPtr final : public platform::Object {
 // object until the program sets it to a list, which must happen before the first registration.
 inline Ref<platform::ObjectList> FunctionPtrList;
 
-// The first wrapper in FunctionPtrList whose func is callback, or the null object.
+// The first live wrapper in list whose func is callback, or the null object.
+Ref<FunctionPtr> FirstWrapperIn(platform::ObjectList& list, WorldCallback callback);
+
+// The first wrapper in FunctionPtrList whose func is callback, or the null object: the first
+// ever made for it, in any world, whether or not it is still registered.
 Ref<FunctionPtr> FindFunctionPtr(WorldCallback callback);
 
 }  // namespace verlet2d

@@ -18,8 +18,13 @@ std::int32_t Array::length() const {
 
 std::int32_t Array::add(Ref<platform::Object> object) {
   a->Set(last, std::move(object));
-  if (a->Length() < last + 2)
-    a = a->CopyOfLength(a->Length() + kGrowth);
+  try {
+    if (a->Length() < last + 2)
+      a = a->CopyOfLength(a->Length() + kGrowth);
+  } catch (...) {
+    a->Set(last, nullptr);  // a failed growth keeps nothing of the add
+    throw;
+  }
   ++last;
   return last - 1;
 }
@@ -32,6 +37,9 @@ Ref<platform::Object> Array::remove(std::int32_t slot) {
     throw std::out_of_range("Array::remove: slot " + std::to_string(slot) +
                             " is not in use (last is " + std::to_string(last) + ")");
   }
+  // The removed element is let go only once the array is consistent again, as its release
+  // may run code that uses the array.
+  const Ref<platform::Object> removed = a->Get(slot);
   a->Set(slot, a->Get(last - 1));
   a->Set(last - 1, nullptr);
   --last;

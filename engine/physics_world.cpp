@@ -18,10 +18,10 @@ void Register(ObjectList& callbacks, WorldCallback callback, const char* operati
   callbacks.Append(wrapper);
 }
 
-// Takes the callback's first wrapper ever made out of callbacks, if it stands there; a
-// callback never registered leaves the list as it was.
+// Takes the first wrapper of callback out of this very list; a callback never registered
+// there leaves the list as it was.
 void Unregister(ObjectList& callbacks, WorldCallback callback) {
-  if (auto wrapper = FindFunctionPtr(callback))
+  if (auto wrapper = FirstWrapperIn(callbacks, callback))
     callbacks.Remove(wrapper);
 }
 

@@ -46,15 +46,18 @@ class PhysicsWorld : public platform::Object, public std::enable_shared_from_thi
   static Ref<PhysicsWorld> Create(float width, float height, std::int32_t unused);
 
   // Wraps callback in a new FunctionPtr, appends it to FunctionPtrList and to Properties.
-  // Throws std::invalid_argument for a null callback.
+  // Throws std::invalid_argument for a null callback. Registered during an Update, it runs in
+  // that same walk (see Update).
   virtual std::int32_t AddProperty(WorldCallback callback);
-  // Takes FindFunctionPtr(callback) out of Properties. The lookup is program-wide, so only
-  // the first wrapper ever made for a callback can be taken out, and only from its own list.
+  // Takes the first wrapper in Properties whose func is callback out of it; a callback not
+  // registered there leaves it as it was. The wrapper stays in FunctionPtrList.
   virtual std::int32_t RemoveProperty(WorldCallback callback);
   // As AddProperty and RemoveProperty, for PropertiesInit.
   virtual std::int32_t AddPropertyInit(WorldCallback callback);
   virtual std::int32_t RemovePropertyInit(WorldCallback callback);
-  // Runs every callback of Properties, in order, with this world. Errors pass through.
+  // Runs every callback of Properties, in order, with this world. Errors pass through. The
+  // walk reaches wrappers appended while it runs, so a callback that registers itself again
+  // at every call makes Update endless.
   virtual std::int32_t Update();
   // The same for PropertiesInit.
   virtual std::int32_t Init();

@@ -60,8 +60,7 @@ Ref<Verlet> Verlet::Create(const Ref<PhysicsWorld>& world, const Ref<Vect>& pos,
   p->oldpos = Vect::Subtract(pos, vel);
   p->accvel = MakeVect(0.0f, 0.0f);
   p->pworld = world;
-  world->VerletList->Append(p);
-  p->index = world->VerletArray->add(p);
+  EnterWorld(p, *world->VerletArray, *world->VerletList);
   return p;
 }
 

@@ -15,6 +15,8 @@ void ObjectList::Remove(const Object* object) {
       continue;
     --live_count_;
     if (walks_ == 0) {
+      // Let the object go only once the list is consistent: its release may use the list.
+      const Ref<Object> released = std::move(it->object);
       entries_.erase(it);
     } else {
       // A walk may stand on this entry or be about to reach it: mark it, erase it later.

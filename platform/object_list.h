@@ -4,17 +4,20 @@
 //
 // A walk stays sound whatever the visited code does to the list: an entry removed during a
 // walk is only marked, and taken out for good once no walk is running, so no walk ever stands
-// on freed storage. Entries appended during a walk are reached by it, wherever it stands.
+// on freed storage. Entries appended during a walk are reached by it, wherever it stands. A
+// shared list stays alive until its walks are over, also when a visit drops the last
+// reference to it.
 #pragma once
 
 #include <cstddef>
 #include <list>
+#include <memory>
 
 #include "platform/object.h"
 
 namespace platform {
 
-class ObjectList final : public Object {
+class ObjectList final : public Object, public std::enable_shared_from_this<ObjectList> {
  public:
   // Appends the object (the null object too) at the end.
   void Append(Ref<Object> object);
@@ -28,6 +31,7 @@ class ObjectList final : public Object {
   // walk. Exceptions from visit pass through; the list stays consistent.
   template <class Visit>
   void ForEach(Visit&& visit) {
+    const Ref<ObjectList> alive = weak_from_this().lock();  // none for a list not shared
     WalkGuard guard(*this);
     // Removal during a walk only marks entries, so the iterator stays valid across the visit,
     // and stepping on from it afterwards also reaches what the visit appended at the end.

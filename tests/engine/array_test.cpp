@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "engine/object_array.h"
 #include "tests/support/case_name.h"
@@ -178,6 +179,41 @@ TEST(ArrayTest, GetbyindexOutsideTheStorageFailsWithAMessage) {
   array->add(std::make_shared<platform::Object>());
   EXPECT_THROW(array->Getbyindex(-1), std::out_of_range);
   EXPECT_THROW(array->Getbyindex(100), std::out_of_range);
+}
+
+// An element whose release adds to the array that held it.
+struct AddsOnRelease : platform::Object {
+  Array* array;
+  Ref<platform::Object> marker;
+  AddsOnRelease(Array* a, Ref<platform::Object> m) : array(a), marker(std::move(m)) {}
+  ~AddsOnRelease() override { array->add(marker); }
+};
+
+// The removed element is let go only once the array is consistent, so that what its release
+// adds lands in the first free slot and nothing is lost or doubled.
+TEST(ArrayTest, ReleaseOfTheRemovedElementMayAddToTheArray) {
+  struct Case {
+    std::string what;
+    std::int32_t removed;    // of three elements, this one releasing
+    std::vector<int> holds;  // then, by element; 3 is the marker
+  };
+  const Case cases[] = {{"from the middle", 1, {0, 2, 3}}, {"from the end", 2, {0, 1, 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Ref<Array> array = Array::Create(100);
+    ObjectRefs e = MakeObjects(4);
+    const std::weak_ptr<platform::Object> releasing = e[c.removed] =
+        std::make_shared<AddsOnRelease>(array.get(), e[3]);
+    for (int i = 0; i < 3; ++i) array->add(e[i]);
+    e[c.removed].reset();  // the array holds the last reference
+
+    const Ref<platform::Object> returned = array->remove(c.removed);
+    EXPECT_TRUE(releasing.expired());
+    EXPECT_EQ(returned, c.removed == 2 ? nullptr : e[2]);
+    ObjectRefs holds;
+    for (int i : c.holds) holds.push_back(e[i]);
+    ExpectHolds(*array, holds, 100);
+  }
 }
 
 TEST(ArrayTest, WalkHoldsTheArrayAndRefusesRemovalUntilEveryWalkIsOver) {

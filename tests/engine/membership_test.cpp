@@ -24,6 +24,8 @@ struct Particles {
   }
   static ObjectList& List(const PhysicsWorld& world) { return *world.VerletList; }
   static Array& Slots(const PhysicsWorld& world) { return *world.VerletArray; }
+  // An object that the member holds, and gives up when released.
+  static Ref<platform::Object> Part(const Verlet& p) { return p.pos; }
 };
 
 struct Constraints {
@@ -33,6 +35,7 @@ struct Constraints {
   }
   static ObjectList& List(const PhysicsWorld& world) { return *world.ConstraintList; }
   static Array& Slots(const PhysicsWorld& world) { return *world.ConstraintArray; }
+  static Ref<platform::Object> Part(const constraint& c) { return c.v1; }
 };
 
 template <class Kind>
@@ -94,6 +97,27 @@ TYPED_TEST(MembershipTest, SecondRemovalFailsLoudlyAndChangesNothing) {
   EXPECT_EQ(TypeParam::Slots(*world).Getbyindex(0), third);
   EXPECT_EQ(third->index, 0);
   EXPECT_EQ(Contents(TypeParam::List(*world)), (ObjectRefs{second, third}));
+}
+
+// Called through a plain pointer on a member that only its world's array still holds, the
+// removal releases it, and does so only after the world's two views agree again.
+TYPED_TEST(MembershipTest, RemovalThatReleasesTheMemberFinishesFirst) {
+  const auto world = PhysicsWorld::Create(800, 600, 1);
+  auto member = TypeParam::Make(world);
+  const auto last = TypeParam::Make(world);
+  TypeParam::List(*world).Remove(member);
+  // Watched through what it holds: a weak reference would keep its memory from the checker.
+  const Ref<platform::Object> part = TypeParam::Part(*member);
+  auto* const raw = member.get();
+  member.reset();
+  const long holders = part.use_count();
+
+  EXPECT_EQ(raw->remove(), 0);
+  EXPECT_EQ(part.use_count(), holders - 1) << "released";
+  EXPECT_EQ(TypeParam::Slots(*world).last, 1);
+  EXPECT_EQ(TypeParam::Slots(*world).Getbyindex(0), last);
+  EXPECT_EQ(last->index, 0);
+  EXPECT_EQ(Contents(TypeParam::List(*world)), (ObjectRefs{last}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Misuse refused at the call: a bad argument gives std::invalid_argument whose message names
 // the operation, and the world is left as it was, its two views of its members agreeing and
-// its next step sound.
+// its next step sound. A creation that fails further on leaves the world as it was too.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -24,7 +24,7 @@ using namespace verlet2d;
 using testing_support::ExpectConsistent;
 using testing_support::Snapshot;
 
-// Three particles, two constraints between them, and the scene's own step callbacks.
+// Three particles and two constraints between them, in a world of their own.
 struct Scene {
   Ref<PhysicsWorld> world = PhysicsWorld::Create(800, 600, 1);
   Ref<Verlet> a = Verlet::Create(world, MakeVect(0, 0), MakeVect(1, 0), 1, 1, 0);
@@ -150,6 +150,32 @@ INSTANTIATE_TEST_SUITE_P(Targets, RefusalTest,
                                            Target("minus infinity in both", -kInf, -kInf),
                                            Target("NaN y beside a far x", 1e30f, -std::nanf(""))),
                          testing_support::NameFromWhat());
+
+// The arrays are public fields: one left without the free slot that an add stores into makes
+// the add fail, and the creation with it, which must then leave no trace in the list.
+TEST_F(RefusalTest, CreationThatTheArrayCannotTakeLeavesTheWorldAsItWas) {
+  struct Case {
+    std::string what;
+    std::function<Array&(Scene&)> array;
+    std::function<void(Scene&)> create;
+  };
+  const Case cases[] = {
+      {"particle", [](Scene& s) -> Array& { return *s.world->VerletArray; },
+       [](Scene& s) { Verlet::Create(s.world, V(), V(), 1, 1, 0); }},
+      {"constraint", [](Scene& s) -> Array& { return *s.world->ConstraintArray; },
+       [](Scene& s) { constraint::Create(s.world, s.a, s.c, 1, 0, -1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    Array& full = c.array(scene);
+    full.a = full.a->CopyOfLength(full.last);
+    const auto before = Snapshot(*scene.world);
+    EXPECT_THROW(c.create(scene), std::out_of_range);
+    EXPECT_EQ(Snapshot(*scene.world), before);
+    ExpectConsistent(*scene.world);
+  }
+}
 
 // The edges next to the refused values are taken as given: NaN asks for the rest length, and
 // the smallest normal float keeps the reciprocal within range.

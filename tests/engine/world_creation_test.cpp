@@ -87,25 +87,26 @@ TEST_F(WorldCreationTest, TwoWorldsAreListedInOrderAndShareNothing) {
   EXPECT_EQ(Contents(*FunctionPtrList), expected);
 }
 
-TEST_F(WorldCreationTest, OnlyTheFirstWorldCanLoseItsStandardCallbacks) {
+TEST_F(WorldCreationTest, EachWorldCanLoseItsOwnStandardCallbacks) {
   const auto first = PhysicsWorld::Create(800, 600, 1);
   const auto second = PhysicsWorld::Create(800, 600, 1);
   const ObjectRefs first_steps = Contents(*first->Properties);
-  const ObjectRefs second_steps = Contents(*second->Properties);
 
   second->RemoveProperty(&constraint::Update);
   second->RemoveProperty(&Verlet::Update);
-  EXPECT_EQ(Contents(*second->Properties), second_steps);
+  EXPECT_EQ(Contents(*second->Properties), ObjectRefs{});
+  EXPECT_EQ(Contents(*first->Properties), first_steps);
 
-  first->RemoveProperty(&constraint::Update);
-  EXPECT_EQ(Contents(*first->Properties), (ObjectRefs{first_steps[1]}));
+  second->RemoveProperty(&constraint::Update);  // none left there: nothing changes
+  second->AddProperty(&Verlet::Update);
+  EXPECT_EQ(Contents(*first->Properties), first_steps);
 
-  // The first world now integrates without relaxing: no lines, only discs.
-  const auto p = Verlet::Create(first, MakeVect(0, 0), MakeVect(1, 1), 1, 1, 0);
-  const auto q = Verlet::Create(first, MakeVect(10, 0), MakeVect(0, 0), 1, 1, 0);
-  constraint::Create(first, p, q, 1, 0, 10);
+  // The second world now integrates without relaxing: no lines, only discs.
+  const auto p = Verlet::Create(second, MakeVect(0, 0), MakeVect(1, 1), 1, 1, 0);
+  const auto q = Verlet::Create(second, MakeVect(10, 0), MakeVect(0, 0), 1, 1, 0);
+  constraint::Create(second, p, q, 1, 0, 10);
   testing_support::RecordingTarget target;
-  first->Update();
+  second->Update();
   EXPECT_EQ(target.calls,
             (std::vector{testing_support::Oval(-2, -2, 6, 6), testing_support::Oval(7, -3, 6, 6)}));
 }
@@ -163,6 +164,19 @@ TEST_F(WorldCreationTest, WorldThatNothingHoldsIsReleasedWithItsMembers) {
   EXPECT_TRUE(particle_left.expired());
   EXPECT_TRUE(constraint_left.expired());
   EXPECT_TRUE(position_left.expired());
+}
+
+TEST_F(WorldCreationTest, WalkOfWorldListSurvivesItsReset) {
+  const std::weak_ptr<PhysicsWorld> worlds[] = {PhysicsWorld::Create(800, 600, 1),
+                                                PhysicsWorld::Create(800, 600, 1)};
+  int visits = 0;
+  WorldList->ForEach([&](const Ref<platform::Object>& world) {
+    ++visits;
+    if (world == worlds[0].lock())
+      WorldList.reset();
+  });
+  EXPECT_EQ(visits, 2);
+  EXPECT_TRUE(worlds[0].expired() && worlds[1].expired());
 }
 
 TEST_F(WorldCreationTest, MembersThatOutliveTheirWorldStaySound) {

@@ -1,6 +1,6 @@
 // The world record and its step callbacks: registration in order, walks that pass over
-// anything but wrappers, the program-wide lookup that decides which wrapper a removal takes
-// out, and the null function reached by a walk.
+// anything but wrappers, removal from the world's own list beside the program-wide lookup,
+// and the null function reached by a walk.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -176,7 +176,7 @@ struct RemovalCase {
 
 class WorldRemovalTest : public WorldTest, public ::testing::WithParamInterface<RemovalCase> {};
 
-TEST_P(WorldRemovalTest, OnlyTheFirstWrapperEverMadeCanBeTakenOut) {
+TEST_P(WorldRemovalTest, TakesOutTheFirstWrapperOfTheCallbackInThatVeryList) {
   const RemovalCase& c = GetParam();
   const Ref<PhysicsWorld> worlds[] = {BareWorld(), BareWorld()};
   std::size_t registrations = 0;
@@ -202,6 +202,7 @@ TEST_P(WorldRemovalTest, OnlyTheFirstWrapperEverMadeCanBeTakenOut) {
   const ObjectRefs wrappers = Contents(*FunctionPtrList);
   ASSERT_EQ(wrappers.size(), registrations);
   EXPECT_EQ(Funcs(*FunctionPtrList), std::vector<WorldCallback>(registrations, F));
+  EXPECT_EQ(FindFunctionPtr(F), wrappers.front()) << "the lookup stays program-wide";
   const auto at = [&](const std::vector<int>& positions) {
     ObjectRefs out;
     for (int i : positions) out.push_back(wrappers[i]);
@@ -220,33 +221,36 @@ TEST_P(WorldRemovalTest, OnlyTheFirstWrapperEverMadeCanBeTakenOut) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorldRemovalTest,
     ::testing::Values(
-        RemovalCase{"later world cannot remove",
+        RemovalCase{"later world removes its own",
                     {{0, Op::kAdd}, {1, Op::kAdd}, {1, Op::kRemove}},
-                    {{0}, {1}}},
-        RemovalCase{"first world removes its own",
+                    {{0}, {}}},
+        RemovalCase{"first world removes its own, and then finds none",
                     {{0, Op::kAdd}, {1, Op::kAdd}, {0, Op::kRemove}, {0, Op::kRemove}},
                     {{}, {1}}},
-        RemovalCase{"removed then registered again stays",
+        RemovalCase{"removed and registered again goes again",
                     {{0, Op::kAdd}, {0, Op::kRemove}, {0, Op::kAdd}, {0, Op::kRemove}},
+                    {{}, {}}},
+        RemovalCase{"registered twice loses the earlier first",
+                    {{0, Op::kAdd}, {0, Op::kAdd}, {0, Op::kRemove}},
                     {{1}, {}}},
-        RemovalCase{"registered twice loses only the earlier",
+        RemovalCase{"registered twice loses both to two removals",
                     {{0, Op::kAdd}, {0, Op::kAdd}, {0, Op::kRemove}, {0, Op::kRemove}},
-                    {{1}, {}}},
-        RemovalCase{"first made for init cannot leave the step list",
+                    {{}, {}}},
+        RemovalCase{"first made for init leaves the step list",
                     {{0, Op::kAddInit}, {0, Op::kAdd}, {0, Op::kRemove}},
-                    {{1}, {}},
+                    {{}, {}},
                     {{0}, {}}},
         RemovalCase{"first made for init leaves the init list",
                     {{0, Op::kAddInit}, {0, Op::kAdd}, {0, Op::kRemoveInit}},
                     {{1}, {}},
                     {{}, {}}},
-        RemovalCase{"first made for the step list cannot leave the init list",
-                    {{0, Op::kAdd}, {0, Op::kAddInit}, {0, Op::kRemoveInit}},
+        RemovalCase{"registered only per step, the init list stays",
+                    {{0, Op::kAdd}, {0, Op::kRemoveInit}},
                     {{0}, {}},
-                    {{1}, {}}},
-        RemovalCase{"first made by another world for init",
-                    {{1, Op::kAddInit}, {0, Op::kAdd}, {0, Op::kRemove}},
-                    {{1}, {}},
+                    {{}, {}}},
+        RemovalCase{"another world's registrations do not matter",
+                    {{1, Op::kAddInit}, {0, Op::kAdd}, {1, Op::kAdd}, {0, Op::kRemove}},
+                    {{}, {2}},
                     {{}, {0}}}),
     testing_support::NameFromWhat());
 

@@ -26,6 +26,14 @@ ObjectList ListOf(const ObjectRefs& objects) {
   return list;
 }
 
+// An object whose release appends to the list that held it.
+struct AppendsOnRelease : Object {
+  ObjectList* list;
+  Ref<Object> marker;
+  AppendsOnRelease(ObjectList* l, Ref<Object> m) : list(l), marker(std::move(m)) {}
+  ~AppendsOnRelease() override { list->Append(marker); }
+};
+
 TEST(ObjectListTest, AppendKeepsOrderAndCountsNullAndRepeats) {
   const ObjectRefs o = MakeObjects(2);
   ObjectList list = ListOf({o[0], nullptr, o[1], o[0]});
@@ -160,6 +168,40 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 1, 2, 4, 3}}),
     testing_support::NameFromWhat());
 
+// A visit may drop the last reference to the list it is walked from (resetting WorldList
+// during a walk of WorldList, say): the walk finishes over the list, which goes afterwards.
+TEST(ObjectListTest, WalkOutlivesTheLastReferenceToItsList) {
+  struct Case {
+    std::string what;
+    int at;  // the visit of this entry drops the reference
+    bool remove_visited;
+  };
+  const Case cases[] = {
+      {"at the first entry", 0, false},
+      {"at the last entry", 2, false},
+      {"after removing the visited entry", 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ObjectRefs o = MakeObjects(3);
+    auto list = std::make_shared<ObjectList>();
+    for (const auto& object : o) list->Append(object);
+    const std::weak_ptr<ObjectList> held = list;
+    ObjectRefs visited;
+    list->ForEach([&](const Ref<Object>& object) {
+      visited.push_back(object);
+      if (object != o[c.at])
+        return;
+      if (c.remove_visited)
+        list->Remove(object);
+      list.reset();
+      EXPECT_FALSE(held.expired()) << "the walk holds its list";
+    });
+    EXPECT_EQ(visited, o);
+    EXPECT_TRUE(held.expired());
+  }
+}
+
 TEST(ObjectListTest, ElementsRemovedDuringAWalkAreReleasedOnceItEnds) {
   ObjectList list;  // the only owner of its elements
   for (int i = 0; i < 3; ++i) list.Append(std::make_shared<Object>());
@@ -214,14 +256,6 @@ TEST(ObjectListTest, ExceptionFromVisitPassesThroughAndLeavesListConsistent) {
   EXPECT_EQ(Contents(list), (ObjectRefs{o[2]}));
 }
 
-// An object whose release appends to the list that held it.
-struct AppendsOnRelease : Object {
-  ObjectList* list;
-  Ref<Object> marker;
-  AppendsOnRelease(ObjectList* l, Ref<Object> m) : list(l), marker(std::move(m)) {}
-  ~AppendsOnRelease() override { list->Append(marker); }
-};
-
 TEST(ObjectListTest, ReleaseOfARemovedEntryMayUseTheList) {
   const ObjectRefs markers = MakeObjects(2);
   ObjectList list;
@@ -234,8 +268,12 @@ TEST(ObjectListTest, ReleaseOfARemovedEntryMayUseTheList) {
       list.Remove(object);
   });
   EXPECT_TRUE(walked.expired());
-  list.Remove(Contents(list)[0]);  // outside any walk
+  const std::weak_ptr<Object> unwalked = Contents(list)[0];
+  Object* const only_in_the_list = unwalked.lock().get();
+  list.Remove(only_in_the_list);  // outside any walk: released within Remove
+  EXPECT_TRUE(unwalked.expired());
   EXPECT_EQ(Contents(list), (ObjectRefs{markers[1], markers[0]}));
+  EXPECT_EQ(list.Count(), 2u);
 }
 
 }  // namespace
