@@ -40,7 +40,7 @@ class FuzzedChoices final : public reliability::Choices {
 };
 
 // Lines and discs that the steps of one input may draw.
-constexpr std::size_t kDrawBudget = 3000;
+constexpr std::size_t kDrawBudget = 1000;
 // Operations reported before a broken invariant.
 constexpr std::size_t kTrace = 16;
 

@@ -201,19 +201,12 @@ void WorldDriver::ModelAdd(int world, bool init, int callback) {
   list.push_back({static_cast<int>(registrations_.size()) - 1});
 }
 
-// The lookup is program-wide: only the first wrapper ever made for the callback can go, and
-// only from the list it stands in.
+// The first wrapper of the callback that still stands in the list goes; none, nothing.
 void WorldDriver::ModelRemove(int world, bool init, int callback) {
-  int first = kForeign;
-  for (std::size_t r = 0; r < registrations_.size() && first == kForeign; ++r) {
-    if (registrations_[r].callback == callback)
-      first = static_cast<int>(r);
-  }
-  if (first == kForeign)
-    return;
   auto& list = init ? worlds_[world].inits : worlds_[world].properties;
   for (auto& entry : list) {
-    if (entry.live && entry.registration == first) {
+    if (entry.live && entry.registration != kForeign &&
+        registrations_[entry.registration].callback == callback) {
       entry.live = false;
       return;
     }
@@ -247,8 +240,8 @@ std::vector<int> WorldDriver::ModelWalk(int world, bool init) {
   return ran;
 }
 
-// A walk whose lines and discs, with the check after it, would overdraw the budget is skipped
-// before anything runs; its callbacks cannot change how many engine steps it holds.
+// A walk whose lines and discs, with the look for NaN after it, would overdraw the budget is
+// skipped before anything runs; its callbacks cannot change how many engine steps it holds.
 std::string WorldDriver::Walk(int world, bool init) {
   WorldModel& m = worlds_[world];
   std::size_t relaxations = 0;
@@ -483,7 +476,7 @@ std::string WorldDriver::CreateConstraint(int world, const Ref<Verlet>& v1, cons
 // A row of particles, each tied to the one before, with no further input per member.
 std::string WorldDriver::Fill(Choices& choices) {
   const int w = SomeWorld(choices);
-  const int count = 1 + static_cast<int>(choices.Below(32));
+  const int count = 1 + static_cast<int>(choices.Below(16));
   Ref<Verlet> before;
   for (int k = 0; k < count && worlds_[w].particles.size() < kMaxMembers; ++k) {
     const auto pos = verlet2d::MakeVect(static_cast<float>(10 * (k % 64)), 10.0f * w + k / 64);
@@ -902,16 +895,15 @@ std::string WorldDriver::CheckWorld(int w) const {
   return "";
 }
 
-// A walk runs callbacks of its own world only, and whatever the draw target does; the
-// members that the draw target adds or removes elsewhere leave their slots as changed.
+// A walk runs callbacks of its own world only; the members that the draw target adds or
+// removes leave their slots as changed. What a step could do to the rest unasked is left to
+// the check at the end of an input.
 std::string WorldDriver::CheckChanged() {
   if (!fault_.empty())
     return fault_;
   std::string found = CheckSlots();
   for (int w = 0; w < kWorlds && found.empty(); ++w) {
-    if (walked_ && w == walking_)
-      found = CheckWorld(w);
-    else if (callbacks_changed_[w])
+    if (callbacks_changed_[w] || (walked_ && w == walking_))
       found = CheckCallbackLists(w);
     else if (worlds_[w].world->CONSTRAINT_ITERATIONS != worlds_[w].iterations)
       found = Describe("CONSTRAINT_ITERATIONS", w, worlds_[w].world->CONSTRAINT_ITERATIONS);

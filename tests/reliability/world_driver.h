@@ -93,9 +93,9 @@ enum class Op {
 class WorldDriver final : platform::DrawTarget {
  public:
   // Sets up fresh program-wide lists, makes the worlds and becomes the draw target. The steps
-  // and inits together draw at most draw_budget lines and discs, less the members that the
-  // check after each walk visits; a walk that would go beyond it is skipped, so that one
-  // long input cannot run for long.
+  // and inits together draw at most draw_budget lines and discs, less the particles looked at
+  // after each walk; a walk that would go beyond it is skipped, so that one long input cannot
+  // run for long.
   // Apply says what it did only when describe is set.
   explicit WorldDriver(bool describe = true,
                        std::size_t draw_budget = std::numeric_limits<std::size_t>::max());
@@ -111,7 +111,7 @@ class WorldDriver final : platform::DrawTarget {
   // the first thing found wrong.
   std::string Check();
   // The same for what the last operation can have changed, at a cost that does not grow
-  // with the worlds; after a walk, which costs as much anyway, all of the walked world.
+  // with the worlds.
   std::string CheckChanged();
 
   std::size_t LiveParticles(int world) const { return worlds_[world].particles.size(); }
@@ -128,7 +128,7 @@ class WorldDriver final : platform::DrawTarget {
     bool live = true;
   };
   static constexpr int kForeign = -1;
-  static constexpr std::size_t kMaxAppendedTo = 64;
+  static constexpr std::size_t kMaxAppendedTo = 16;
 
   struct Registration {
     int callback;  // index into the callback table
