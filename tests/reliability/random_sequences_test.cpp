@@ -68,6 +68,11 @@ Op PickOp(SeededChoices& choices, bool filling) {
       {Op::kFill, 1, 0},
       {Op::kSetMass, 1, 1},
       {Op::kNullArgument, 1, 1},
+      {Op::kArm, 0, 2},  // its replacements would empty the worlds as they fill
+      {Op::kEcho, 1, 1},
+      {Op::kDropEcho, 1, 1},
+      {Op::kDropForeign, 1, 1},
+      {Op::kHole, 1, 1},
   };
   int total = 0;
   for (const auto& w : kWeights) total += filling ? w.fill : w.drain;

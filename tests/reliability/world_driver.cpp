@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/function_ptr.h"
+#include "engine/membership.h"
 #include "engine/object_array.h"
 
 namespace reliability {
@@ -146,7 +147,7 @@ WorldDriver::WorldDriver(bool describe, std::size_t draw_budget)
 
 WorldDriver::~WorldDriver() {
   platform::SetDrawTarget(nullptr);
-  current_ = nullptr;
+  current_ = nullptr;  // destructors that change the world do nothing from here on
   verlet2d::WorldList.reset();
   verlet2d::FunctionPtrList.reset();
 }
@@ -275,7 +276,9 @@ std::string WorldDriver::Walk(int world, bool init) {
   calls_.clear();
   lines_ = ovals_ = 0;
   walking_ = world;
+  walking_init_ = init;
   walked_ = true;
+  reshaped_ = false;
   if (init)
     m.world->Init();
   else
@@ -284,7 +287,7 @@ std::string WorldDriver::Walk(int world, bool init) {
   out << " ran " << expected.size() << " callbacks";
   if (calls_ != expected_calls)
     Note(out.str() + ": the test callbacks did not run in list order");
-  if (lines_ != expected_lines || ovals_ != expected_ovals) {
+  if (!reshaped_ && (lines_ != expected_lines || ovals_ != expected_ovals)) {
     std::ostringstream drawn;
     drawn << ": drew " << lines_ << " lines and " << ovals_ << " discs, expected " << expected_lines
           << " and " << expected_ovals;
@@ -324,11 +327,13 @@ void WorldDriver::Watch(std::initializer_list<float> values) {
 void WorldDriver::Line(float x1, float y1, float x2, float y2) {
   ++lines_;
   Watch({x1, y1, x2, y2});
+  Act(true);
 }
 
 void WorldDriver::FillOval(float x, float y, float, float) {
   ++ovals_;
   Watch({x, y});
+  Act(false);
 }
 
 // No NaN in a world that is not wild; a huge value makes it wild from now on.
@@ -402,32 +407,307 @@ Ref<Vect> WorldDriver::SomeVector(int world, Choices& choices) {
   return vectors_.back();
 }
 
+// An array of no slots, which the draw target may put in a world, takes no member: the
+// creation fails and leaves the world as it was.
+std::string WorldDriver::RefusedForNoSlots(const std::string& done,
+                                           const std::function<void()>& create) {
+  if (!Refuses<std::out_of_range>(create))
+    Note(done + ": an array of no slots took it");
+  return done + ": refused, the array has no slots";
+}
+
+// ---- The draw target's actions ----
+
+std::string WorldDriver::Arm(Choices& choices) {
+  Armed armed;
+  armed.at_line = choices.Below(2) == 0;
+  armed.calls_left = choices.Below(16);
+  armed.action = static_cast<DrawAction>(choices.Below(static_cast<int>(DrawAction::kCount)));
+  armed.world = SomeWorld(choices);
+  armed.pick = choices.Below(1u << 16);
+  armed_ = armed;
+  return "arm the draw target: action " + std::to_string(static_cast<int>(armed.action)) +
+         " in world " + std::to_string(armed.world) + " after " + std::to_string(armed.calls_left) +
+         (armed.at_line ? " lines" : " discs");
+}
+
+// The old array and list go only after the model has followed, so that the destructors they
+// run see the world as it now is.
+template <class T>
+void WorldDriver::ReplaceMembers(int world, std::vector<Made<T>>& made,
+                                 Members<T> WorldModel::*members,
+                                 Ref<verlet2d::ObjectList> PhysicsWorld::*list,
+                                 Ref<verlet2d::Array> PhysicsWorld::*array, std::int32_t slots) {
+  PhysicsWorld& w = *worlds_[world].world;
+  const Ref<verlet2d::ObjectList> old_list =
+      std::exchange(w.*list, std::make_shared<platform::ObjectList>());
+  const Ref<verlet2d::Array> old_array = std::exchange(w.*array, verlet2d::Array::Create(slots));
+  for (Made<T>& m : made) {
+    if (m.world == world && !m.removed) {
+      m.removed = true;
+      m.index_at_removal = m.object->index;
+    }
+  }
+  worlds_[world].*members = Members<T>{};
+  (worlds_[world].*members).capacity = slots;
+  for (Echo& echo : echoes_) {
+    if (echo.world == world && std::is_same_v<T, Verlet>)
+      echo.in_world = false;
+  }
+}
+
+// At the chosen line or disc: the draw target is called from inside a walk of walking_'s
+// constraints (a line) or particles (a disc).
+void WorldDriver::Act(bool at_line) {
+  if (!armed_ || armed_->at_line != at_line)
+    return;
+  if (armed_->calls_left > 0) {
+    --armed_->calls_left;
+    return;
+  }
+  const Armed armed = *armed_;
+  armed_.reset();
+  drawing_ = true;
+  drawing_line_ = at_line;
+  const int w = armed.world;
+  static constexpr std::int32_t kSlots[] = {0, 1, 100};
+  switch (armed.action) {
+    case DrawAction::kRemoveParticle:
+      if (!particles_.empty())
+        RemoveMember("particle", particles_, &WorldModel::particles,
+                     armed.pick % particles_.size());
+      break;
+    case DrawAction::kRemoveConstraint:
+      if (!constraints_.empty())
+        RemoveMember("constraint", constraints_, &WorldModel::constraints,
+                     armed.pick % constraints_.size());
+      break;
+    case DrawAction::kCreateParticle:
+      CreateParticle(w, verlet2d::MakeVect(armed.pick % 800, armed.pick % 600),
+                     verlet2d::MakeVect(1.0f, 0.0f), 1.0f, 1, 0);
+      break;
+    case DrawAction::kCreateConstraint:
+      if (!particles_.empty())
+        CreateConstraint(w, particles_[armed.pick % particles_.size()].object,
+                         particles_[armed.pick / 2 % particles_.size()].object, 2.0f, 0.0f, -1.0f);
+      break;
+    case DrawAction::kReplaceParticles:
+      ReplaceMembers(w, particles_, &WorldModel::particles, &PhysicsWorld::VerletList,
+                     &PhysicsWorld::VerletArray, kSlots[armed.pick % std::size(kSlots)]);
+      break;
+    case DrawAction::kReplaceConstraints:
+      ReplaceMembers(w, constraints_, &WorldModel::constraints, &PhysicsWorld::ConstraintList,
+                     &PhysicsWorld::ConstraintArray, kSlots[armed.pick % std::size(kSlots)]);
+      break;
+    case DrawAction::kReplaceOtherList: {
+      // One of the other world's: the walk's own callbacks act on the lists of its world.
+      const int other = 1 - walking_;
+      const bool init = armed.pick % 2 == 0;
+      PhysicsWorld& world = *worlds_[other].world;
+      const auto old = std::exchange(init ? world.PropertiesInit : world.Properties,
+                                     std::make_shared<platform::ObjectList>());
+      (init ? worlds_[other].inits : worlds_[other].properties).clear();
+      callbacks_changed_[other] = true;
+      break;
+    }
+    case DrawAction::kCount:
+      break;
+  }
+  drawing_ = false;
+  reshaped_ = true;
+}
+
+// ---- Destructors that change the world ----
+
+class WorldDriver::EchoParticle final : public Verlet {
+ public:
+  EchoParticle(int world, bool creates) : world_(world), creates_(creates) {}
+  ~EchoParticle() override {
+    if (current_)
+      current_->Echoed(world_, creates_);
+  }
+
+ private:
+  int world_;
+  bool creates_;
+};
+
+class WorldDriver::EchoObject final : public platform::Object {
+ public:
+  EchoObject(int world, bool init) : world_(world), init_(init) {}
+  ~EchoObject() override {
+    if (current_)
+      current_->EchoedInList(world_, init_);
+  }
+
+ private:
+  int world_;
+  bool init_;
+};
+
+// A particle that goes creates another in its world, or removes the first plain one there.
+void WorldDriver::Echoed(int world, bool creates) {
+  reshaped_ = true;
+  if (creates) {
+    CreateParticle(world, verlet2d::MakeVect(5.0f, 5.0f), verlet2d::MakeVect(0.0f, 1.0f), 1.0f, 1,
+                   0);
+    return;
+  }
+  for (std::size_t i = 0; i < particles_.size(); ++i) {
+    if (particles_[i].world == world && !particles_[i].removed) {
+      RemoveMember("particle", particles_, &WorldModel::particles, i);
+      return;
+    }
+  }
+}
+
+void WorldDriver::EchoedInList(int world, bool init) {
+  PhysicsWorld& w = *worlds_[world].world;
+  (init ? w.PropertiesInit : w.Properties)->Append(nullptr);
+  (init ? worlds_[world].inits : worlds_[world].properties).push_back({kForeign});
+  callbacks_changed_[world] = true;
+}
+
+// A particle that enters its world as Verlet::Create enters one, known to the driver only by
+// a weak reference, so that its world's array and list hold the last references to it.
+std::string WorldDriver::MakeEcho(Choices& choices) {
+  const int w = SomeWorld(choices);
+  const bool creates = choices.Below(2) == 0;
+  if (worlds_[w].particles.size() >= kMaxMembers)
+    return "echo particle: the world is full";
+  auto p = std::make_shared<EchoParticle>(w, creates);
+  p->pos = verlet2d::MakeVect(1.0f, 2.0f);
+  p->vel = verlet2d::MakeVect(0.0f, 0.0f);
+  p->oldpos = Vect::Subtract(p->pos, p->vel);
+  p->accvel = verlet2d::MakeVect(0.0f, 0.0f);
+  p->mass = 1.0f;
+  p->active = 1;
+  p->pworld = worlds_[w].world;
+  PhysicsWorld& world = *worlds_[w].world;
+  const auto enter = [&] {
+    verlet2d::EnterWorld<Verlet>(p, *world.VerletArray, *world.VerletList);
+  };
+  if (worlds_[w].particles.capacity == 0)
+    return RefusedForNoSlots("echo particle", enter);
+  enter();
+  ModelAddMember(w, worlds_[w].particles, static_cast<Verlet*>(p.get()));
+  echoes_.push_back({p, w});
+  return std::string("echo particle that ") + (creates ? "creates" : "removes") + " in world " +
+         std::to_string(w);
+}
+
+// Removes an echo particle through a plain pointer: the removal drops the last references,
+// and the destructor runs inside it.
+std::string WorldDriver::DropEcho(Choices& choices) {
+  std::vector<std::size_t> in;
+  for (std::size_t i = 0; i < echoes_.size(); ++i) {
+    if (echoes_[i].in_world)
+      in.push_back(i);
+  }
+  if (in.empty())
+    return "drop echo: none in a world";
+  Echo& echo = echoes_[in[choices.Below(static_cast<std::uint32_t>(in.size()))]];
+  echo.in_world = false;
+  Verlet* p = echo.particle.lock().get();
+  ModelRemoveMember(echo.world, worlds_[echo.world].particles, p);
+  p->remove();
+  if (!echo.particle.expired())
+    Note("an echo particle outlived its removal");
+  return "drop echo particle of world " + std::to_string(echo.world);
+}
+
+// Takes a foreign object out with the list's own Remove; the first entry holding it goes.
+std::string WorldDriver::DropForeign(Choices& choices) {
+  const int w = SomeWorld(choices);
+  const bool init = choices.Below(2) == 0;
+  auto& model = init ? worlds_[w].inits : worlds_[w].properties;
+  std::vector<std::size_t> foreign;
+  for (std::size_t k = 0; k < model.size(); ++k) {
+    if (model[k].registration == kForeign)
+      foreign.push_back(k);
+  }
+  if (foreign.empty())
+    return "drop foreign: none";
+  const platform::Object* object =
+      model[foreign[choices.Below(static_cast<std::uint32_t>(foreign.size()))]].object;
+  for (auto it = model.begin(); it != model.end(); ++it) {
+    if (it->registration == kForeign && it->object == object) {
+      model.erase(it);
+      break;
+    }
+  }
+  callbacks_changed_[w] = true;
+  PhysicsWorld& world = *worlds_[w].world;
+  (init ? world.PropertiesInit : world.Properties)->Remove(object);
+  return std::string("drop a foreign object from ") + (init ? "PropertiesInit" : "Properties") +
+         " of world " + std::to_string(w);
+}
+
+// A slot below last emptied, or given a vector: the step's walk refuses it, naming the slot.
+std::string WorldDriver::Hole(Choices& choices) {
+  const int w = SomeWorld(choices);
+  const bool constraints = choices.Below(2) == 0;
+  const bool null = choices.Below(2) == 0;
+  WorldModel& m = worlds_[w];
+  const std::size_t size = constraints ? m.constraints.size() : m.particles.size();
+  if (size == 0)
+    return "hole: no member";
+  const auto slot = static_cast<std::int32_t>(choices.Below(static_cast<std::uint32_t>(size)));
+  // Held: the draw target may replace the world's array during the step.
+  const Ref<verlet2d::Array> array = constraints ? m.world->ConstraintArray : m.world->VerletArray;
+  const Ref<platform::Object> kept = array->Getbyindex(slot);
+  array->a->Set(slot, null ? nullptr : verlet2d::MakeVect(0.0f, 0.0f));
+  walking_ = w;
+  const bool visited = !constraints || m.iterations > 0;
+  std::string message;
+  try {
+    constraints ? constraint::Update(m.world) : Verlet::Update(m.world);
+  } catch (const std::logic_error& error) {
+    message = error.what();
+  }
+  array->a->Set(slot, kept);
+  const std::string done = "hole at slot " + std::to_string(slot) + " of world " +
+                           std::to_string(w) + (constraints ? "'s constraints" : "'s particles");
+  if (visited && message.find("slot " + std::to_string(slot) + ",") == std::string::npos)
+    Note(done + ": the step did not refuse it by its slot (" + message + ")");
+  if (!visited && !message.empty())
+    Note(done + ": a step of no passes refused it");
+  return done;
+}
+
 // ---- Operations ----
 
-// Removes one of the members still in their world, each at most once; now and then one
-// removed before, which must be refused.
+// Removes one of the members still in their world; now and then one out of its world already.
 template <class T>
 std::string WorldDriver::RemoveOne(const char* what, std::vector<Made<T>>& made,
                                    Members<T> WorldModel::*members, Choices& choices) {
   std::vector<std::size_t> live;
   std::vector<std::size_t> gone;
   for (std::size_t i = 0; i < made.size(); ++i) (made[i].removed ? gone : live).push_back(i);
-  if (!gone.empty() && choices.Below(8) == 0) {
-    const std::size_t i = gone[choices.Below(static_cast<std::uint32_t>(gone.size()))];
-    if (!Refuses<std::logic_error>([&] { made[i].object->remove(); }))
-      Note(std::string("a second remove of ") + what + " " + std::to_string(i) + " was accepted");
-    return std::string("remove ") + what + " " + std::to_string(i) + " again";
-  }
-  if (live.empty())
+  std::vector<std::size_t>& from = !gone.empty() && choices.Below(8) == 0 ? gone : live;
+  if (from.empty())
     return std::string("remove ") + what + ": none left";
-  const std::size_t i = live[choices.Below(static_cast<std::uint32_t>(live.size()))];
+  return RemoveMember(what, made, members,
+                      from[choices.Below(static_cast<std::uint32_t>(from.size()))]);
+}
+
+template <class T>
+std::string WorldDriver::RemoveMember(const char* what, std::vector<Made<T>>& made,
+                                      Members<T> WorldModel::*members, std::size_t i) {
   Made<T>& m = made[i];
+  const std::string done = std::string("remove ") + what + " " + std::to_string(i);
+  const bool walked =
+      drawing_ && drawing_line_ == std::is_same_v<T, constraint> && m.world == walking_;
+  if (m.removed || walked) {
+    if (!Refuses<std::logic_error>([&] { m.object->remove(); }))
+      Note(done + " was accepted, " + (walked ? "while its kind was walked" : "a second time"));
+    return done + ": refused";
+  }
   m.object->remove();
   ModelRemoveMember(m.world, worlds_[m.world].*members, m.object.get());
   m.removed = true;
   m.index_at_removal = m.object->index;
-  return std::string("remove ") + what + " " + std::to_string(i) + " from slot " +
-         std::to_string(m.index_at_removal);
+  return done + " from slot " + std::to_string(m.index_at_removal);
 }
 
 std::string WorldDriver::CreateParticle(int world, const Ref<Vect>& pos, const Ref<Vect>& vel,
@@ -438,7 +718,12 @@ std::string WorldDriver::CreateParticle(int world, const Ref<Vect>& pos, const R
       << ", active " << int{active};
   if (worlds_[world].particles.size() >= kMaxMembers)
     return out.str() + ": skipped, the world is full";
-  auto p = Verlet::Create(worlds_[world].world, pos, vel, mass, active, ghost);
+  const auto create = [&] {
+    return Verlet::Create(worlds_[world].world, pos, vel, mass, active, ghost);
+  };
+  if (worlds_[world].particles.capacity == 0)
+    return RefusedForNoSlots(out.str(), create);
+  auto p = create();
   ModelAddMember(world, worlds_[world].particles, p.get());
   particles_.push_back({p, world});
   Feed(world, {pos->x, pos->y, vel->x, vel->y, mass});
@@ -461,6 +746,8 @@ std::string WorldDriver::CreateConstraint(int world, const Ref<Verlet>& v1, cons
       Note(out.str() + ": accepted");
     return out.str() + ": refused";
   }
+  if (worlds_[world].constraints.capacity == 0)
+    return RefusedForNoSlots(out.str(), create);
   auto c = create();
   ModelAddMember(world, worlds_[world].constraints, c.get());
   constraints_.push_back({c, world});
@@ -674,12 +961,18 @@ std::string WorldDriver::Apply(Op op, Choices& choices) {
       const int w = SomeWorld(choices);
       const bool init = choices.Below(2) == 0;
       Ref<platform::Object> foreign;
-      if (choices.Below(2) == 0)
-        foreign = verlet2d::MakeVect(0, 0);
+      switch (choices.Below(3)) {
+        case 0:
+          foreign = verlet2d::MakeVect(0, 0);
+          break;
+        case 1:
+          foreign = std::make_shared<EchoObject>(w, init);
+          break;
+      }
       (init ? worlds_[w].world->PropertiesInit : worlds_[w].world->Properties)->Append(foreign);
-      (init ? worlds_[w].inits : worlds_[w].properties).push_back({kForeign});
+      (init ? worlds_[w].inits : worlds_[w].properties).push_back({kForeign, foreign.get()});
       callbacks_changed_[w] = true;
-      out << "append " << (foreign ? "a vector" : "the null object") << " to "
+      out << "append " << (foreign ? "an object" : "the null object") << " to "
           << (init ? "PropertiesInit" : "Properties") << " of world " << w;
       break;
     }
@@ -691,6 +984,16 @@ std::string WorldDriver::Apply(Op op, Choices& choices) {
       return Fill(choices);
     case Op::kNullArgument:
       return PassNull(choices);
+    case Op::kArm:
+      return Arm(choices);
+    case Op::kEcho:
+      return MakeEcho(choices);
+    case Op::kDropEcho:
+      return DropEcho(choices);
+    case Op::kDropForeign:
+      return DropForeign(choices);
+    case Op::kHole:
+      return Hole(choices);
     case Op::kCount:
       break;
   }
@@ -722,7 +1025,7 @@ std::string WorldDriver::CheckCounts(const char* what, int w, const Members<T>& 
     return Describe(what, w,
                     "the array has " + std::to_string(length) + " slots, expected " +
                         std::to_string(model.capacity));
-  if (length < array.last + 1)
+  if (length < array.last + 1 && length != 0)  // one of no slots holds nothing
     return Describe(what, w, "no free slot after the elements in use");
   return "";
 }

@@ -4,11 +4,14 @@
 //
 // Everything goes: NaN, infinities, zero and negative values, flag bytes other than 0 and 1,
 // pass counts of 0 or less, shared vectors, constraints across worlds or on removed particles,
-// callbacks that add or remove wrappers while the list is being walked, and objects other than
-// wrappers in the callback lists. So does misuse that the engine refuses: null arguments,
+// callbacks that add or remove wrappers while the list is being walked, objects other than
+// wrappers in the callback lists, a draw target that removes, creates or replaces members or
+// the world's fields in the middle of a step, and members and foreign objects whose
+// destructors change the world. So does misuse that the engine refuses: null arguments,
 // elasticities of 0, particles whose masses add up to 0, targets that are not finite, removing
-// a member twice. The driver expects the very exception that each refusal gives, and a world
-// left as it was.
+// a member twice or while its kind is walked, creating into an array of no slots, and slots
+// below last that hold no member. The driver expects the very exception that each refusal
+// gives, and a world left as it was.
 //
 // A world's values stay finite as long as everything fed to it is of moderate size: no NaN
 // may then appear in it. What is fed, and what its steps draw, is watched; once something
@@ -17,8 +20,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -87,6 +93,11 @@ enum class Op {
   kFill,          // many particles, each tied to the one before, in one operation
   kSetMass,       // the public field, so that a step may meet masses that add up to 0
   kNullArgument,  // one of the calls that refuse the null object
+  kArm,           // the draw target acts at a chosen line or disc of a later walk
+  kEcho,          // a member or a foreign object whose destructor changes the world
+  kDropEcho,      // lets one of those go
+  kDropForeign,   // takes a foreign object out of a callback list
+  kHole,          // a step meets a slot below last that holds no member
   kCount,         // number of operations, not one of them
 };
 
@@ -124,7 +135,8 @@ class WorldDriver final : platform::DrawTarget {
  private:
   // One entry of a callback list: a registration, or an object put there by other means.
   struct Entry {
-    int registration;  // index into registrations_, or kForeign
+    int registration;                          // index into registrations_, or kForeign
+    const platform::Object* object = nullptr;  // a foreign entry's object
     bool live = true;
   };
   static constexpr int kForeign = -1;
@@ -155,7 +167,8 @@ class WorldDriver final : platform::DrawTarget {
     bool wild = false;  // fed or showed something non-finite or huge: NaN may come
   };
 
-  // A particle or constraint ever made, with what must stay true of it after removal.
+  // A particle or constraint ever made, with what must stay true of it once out of its world
+  // (removed, or left behind when the world's array and list were replaced).
   template <class T>
   struct Made {
     Ref<T> object;
@@ -163,6 +176,36 @@ class WorldDriver final : platform::DrawTarget {
     bool removed = false;
     std::int32_t index_at_removal = 0;
   };
+
+  // What the draw target does once, at a chosen line or disc of a later walk.
+  enum class DrawAction {
+    kRemoveParticle,
+    kRemoveConstraint,
+    kCreateParticle,
+    kCreateConstraint,
+    kReplaceParticles,    // the world's VerletArray and VerletList, by new ones
+    kReplaceConstraints,  // the same for its constraints
+    kReplaceOtherList,    // the callback list that the walk does not walk
+    kCount,
+  };
+  struct Armed {
+    bool at_line;              // else at a disc
+    std::uint32_t calls_left;  // lines or discs to go before it acts
+    DrawAction action;
+    int world;           // where it creates or replaces
+    std::uint32_t pick;  // which member it takes, or how many slots a new array has
+  };
+
+  // A particle that the driver lets go of, whose destructor then creates a particle in its
+  // world or removes one.
+  class EchoParticle;
+  struct Echo {
+    std::weak_ptr<verlet2d::Verlet> particle;
+    int world;
+    bool in_world = true;
+  };
+  // A foreign object whose destructor appends the null object to the list it stood in.
+  class EchoObject;
 
   // A slot that the last operation filled or emptied.
   struct ChangedSlot {
@@ -196,6 +239,25 @@ class WorldDriver final : platform::DrawTarget {
   template <class T>
   std::string RemoveOne(const char* what, std::vector<Made<T>>& made,
                         Members<T> WorldModel::*members, Choices& choices);
+  // Removes made[i], or expects the refusal when it is out of its world already or its kind
+  // is being walked in its world.
+  template <class T>
+  std::string RemoveMember(const char* what, std::vector<Made<T>>& made,
+                           Members<T> WorldModel::*members, std::size_t i);
+  template <class T>
+  void ReplaceMembers(int world, std::vector<Made<T>>& made, Members<T> WorldModel::*members,
+                      Ref<verlet2d::ObjectList> verlet2d::PhysicsWorld::*list,
+                      Ref<verlet2d::Array> verlet2d::PhysicsWorld::*array, std::int32_t slots);
+  std::string RefusedForNoSlots(const std::string& done, const std::function<void()>& create);
+  std::string Arm(Choices& choices);
+  void Act(bool at_line);
+  std::string MakeEcho(Choices& choices);
+  std::string DropEcho(Choices& choices);
+  std::string DropForeign(Choices& choices);
+  std::string Hole(Choices& choices);
+  // What an echo's destructor does.
+  void Echoed(int world, bool creates);
+  void EchoedInList(int world, bool init);
   template <class T>
   void ModelAddMember(int world, Members<T>& members, T* object);
   template <class T>
@@ -258,7 +320,13 @@ class WorldDriver final : platform::DrawTarget {
   std::vector<int> vector_worlds_;
   std::vector<int> calls_;  // test callbacks run by the current walk
   int walking_ = 0;         // the world whose list is being walked
-  std::string fault_;       // what a walk did wrong, if anything
+  bool walking_init_ = false;
+  bool drawing_line_ = false;  // in the draw target: the constraints are walked, else particles
+  bool drawing_ = false;
+  bool reshaped_ = false;  // the walked world's members changed during the walk
+  std::optional<Armed> armed_;
+  std::vector<Echo> echoes_;
+  std::string fault_;  // what a walk did wrong, if anything
   std::size_t lines_ = 0;
   std::size_t ovals_ = 0;
   bool describe_;
