@@ -768,7 +768,10 @@ std::string WorldDriver::Fill(Choices& choices) {
   for (int k = 0; k < count && worlds_[w].particles.size() < kMaxMembers; ++k) {
     const auto pos = verlet2d::MakeVect(static_cast<float>(10 * (k % 64)), 10.0f * w + k / 64);
     const auto vel = verlet2d::MakeVect(0.0f, static_cast<float>(k % 3) - 1.0f);
+    const std::size_t made = particles_.size();
     CreateParticle(w, pos, vel, 1.0f, 1, 0);
+    if (particles_.size() == made)  // refused by an array of no slots
+      break;
     const Ref<Verlet> p = particles_.back().object;
     if (before)
       CreateConstraint(w, before, p, 20.0f, 0.0f, -1.0f);
