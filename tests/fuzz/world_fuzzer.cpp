@@ -1,8 +1,8 @@
 // libFuzzer target: the input bytes choose a sequence of the engine's operations and their
 // arguments (raw float bits among them, so NaN, infinities and denormals come up). After every
-// operation the driver checks what it can have broken, after every step and at the end
-// everything; a broken invariant aborts. The work per input is bounded: the worlds hold at
-// most a few hundred members, and the steps draw within a budget.
+// operation the driver checks what it can have broken, and at the end everything; a broken
+// invariant aborts. The work per input is bounded: the worlds hold at most a few hundred
+// members, and the steps draw within a budget.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <bit>

@@ -276,7 +276,6 @@ std::string WorldDriver::Walk(int world, bool init) {
   calls_.clear();
   lines_ = ovals_ = 0;
   walking_ = world;
-  walking_init_ = init;
   walked_ = true;
   reshaped_ = false;
   if (init)

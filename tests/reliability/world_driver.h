@@ -185,7 +185,7 @@ class WorldDriver final : platform::DrawTarget {
     kCreateConstraint,
     kReplaceParticles,    // the world's VerletArray and VerletList, by new ones
     kReplaceConstraints,  // the same for its constraints
-    kReplaceOtherList,    // the callback list that the walk does not walk
+    kReplaceOtherList,    // a callback list of the world not walked
     kCount,
   };
   struct Armed {
@@ -204,7 +204,8 @@ class WorldDriver final : platform::DrawTarget {
     int world;
     bool in_world = true;
   };
-  // A foreign object whose destructor appends the null object to the list it stood in.
+  // A foreign object whose destructor appends the null object to its world's list of the
+  // kind it stood in.
   class EchoObject;
 
   // A slot that the last operation filled or emptied.
@@ -318,9 +319,8 @@ class WorldDriver final : platform::DrawTarget {
   // Every vector made, so that particles may share one, and the world it was made for.
   std::vector<Ref<verlet2d::Vect>> vectors_;
   std::vector<int> vector_worlds_;
-  std::vector<int> calls_;  // test callbacks run by the current walk
-  int walking_ = 0;         // the world whose list is being walked
-  bool walking_init_ = false;
+  std::vector<int> calls_;     // test callbacks run by the current walk
+  int walking_ = 0;            // the world whose list is being walked
   bool drawing_line_ = false;  // in the draw target: the constraints are walked, else particles
   bool drawing_ = false;
   bool reshaped_ = false;  // the walked world's members changed during the walk
