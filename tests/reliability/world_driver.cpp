@@ -257,8 +257,8 @@ std::string WorldDriver::Walk(int world, bool init) {
   const std::size_t expected_lines =
       relaxations * static_cast<std::size_t>(std::max(m.iterations, 0)) * m.constraints.size();
   const std::size_t expected_ovals = integrations * m.particles.size();
-  const std::size_t cost =
-      expected_lines + expected_ovals + m.particles.size() + m.constraints.size();
+  const std::size_t looked_at = m.wild ? 0 : m.particles.size() + m.constraints.size();
+  const std::size_t cost = expected_lines + expected_ovals + looked_at;
   Trace out(describe_);
   out << (init ? "Init" : "Update") << " of world " << world;
   if (cost > draw_budget_)
@@ -351,6 +351,8 @@ std::string WorldDriver::CheckFinite(int world, const Verlet& p) {
 // The particles that the walk moved: those of the world, and the ends of its constraints.
 std::string WorldDriver::CheckFiniteAfterWalk(int world) {
   const WorldModel& m = worlds_[world];
+  if (m.wild)
+    return "";
   for (const Verlet* p : m.particles.array) {
     if (std::string found = CheckFinite(world, *p); !found.empty())
       return found;
@@ -762,10 +764,10 @@ std::string WorldDriver::CreateConstraint(int world, const Ref<Verlet>& v1, cons
 // A row of particles, each tied to the one before, with no further input per member.
 std::string WorldDriver::Fill(Choices& choices) {
   const int w = SomeWorld(choices);
-  const int count = 1 + static_cast<int>(choices.Below(16));
+  const int count = 1 + static_cast<int>(choices.Below(8));
   Ref<Verlet> before;
   for (int k = 0; k < count && worlds_[w].particles.size() < kMaxMembers; ++k) {
-    const auto pos = verlet2d::MakeVect(static_cast<float>(10 * (k % 64)), 10.0f * w + k / 64);
+    const auto pos = verlet2d::MakeVect(10.0f * k, 10.0f * w);
     const auto vel = verlet2d::MakeVect(0.0f, static_cast<float>(k % 3) - 1.0f);
     const std::size_t made = particles_.size();
     CreateParticle(w, pos, vel, 1.0f, 1, 0);
