@@ -1016,6 +1016,11 @@ template <class T>
 std::string WorldDriver::CheckCounts(const char* what, int w, const Members<T>& model,
                                      const verlet2d::ObjectList& list,
                                      const verlet2d::Array& array) const {
+  const std::int32_t length = array.a->Length();
+  if (list.Count() == model.list.size() &&
+      array.last == static_cast<std::int32_t>(model.array.size()) && length == model.capacity &&
+      (length >= array.last + 1 || length == 0))  // one of no slots holds nothing
+    return "";
   if (list.Count() != model.list.size())
     return Describe(what, w,
                     "the list holds " + std::to_string(list.Count()) + ", expected " +
@@ -1024,14 +1029,11 @@ std::string WorldDriver::CheckCounts(const char* what, int w, const Members<T>& 
     return Describe(what, w,
                     "last is " + std::to_string(array.last) + ", expected " +
                         std::to_string(model.array.size()));
-  const std::int32_t length = array.a->Length();
   if (length != model.capacity)
     return Describe(what, w,
                     "the array has " + std::to_string(length) + " slots, expected " +
                         std::to_string(model.capacity));
-  if (length < array.last + 1 && length != 0)  // one of no slots holds nothing
-    return Describe(what, w, "no free slot after the elements in use");
-  return "";
+  return Describe(what, w, "no free slot after the elements in use");
 }
 
 // Packed slots in the order that removals leave, then the null object to the end: what is
@@ -1095,24 +1097,25 @@ std::string WorldDriver::CheckMembers(const char* what, int w, const Members<T>&
   return "";
 }
 
+// Each entry the very object the model has there: the wrapper of its registration, or the
+// foreign object (the null object too).
 std::string WorldDriver::CheckCallbackList(const char* what, int w, const std::vector<Entry>& model,
                                            const verlet2d::ObjectList& list) const {
-  std::vector<int> expected;
-  for (const auto& entry : model) expected.push_back(entry.registration);
-  std::vector<int> actual;
+  std::string fault;
+  std::size_t k = 0;
   const_cast<verlet2d::ObjectList&>(list).ForEach([&](const Ref<platform::Object>& element) {
-    auto found = wrappers_.find(element.get());
-    actual.push_back(found == wrappers_.end() ? kForeign : found->second);
+    if (!fault.empty() || k++ >= model.size())
+      return;
+    const Entry& entry = model[k - 1];
+    const bool foreign = entry.registration == kForeign;
+    if (element.get() != (foreign ? entry.object : wrappers_[entry.registration]))
+      fault = "entry " + std::to_string(k - 1) + " is not " +
+              (foreign ? std::string("the foreign object expected")
+                       : "the wrapper of registration " + std::to_string(entry.registration));
   });
-  if (actual != expected) {
-    std::ostringstream out;
-    out << "holds registrations";
-    for (int r : actual) out << ' ' << r;
-    out << ", expected";
-    for (int r : expected) out << ' ' << r;
-    return Describe(what, w, out.str());
-  }
-  return "";
+  if (fault.empty() && k != model.size())
+    fault = "holds " + std::to_string(k) + " entries, expected " + std::to_string(model.size());
+  return fault.empty() ? "" : Describe(what, w, fault);
 }
 
 std::string WorldDriver::CheckCallbackLists(int w) const {
@@ -1132,8 +1135,7 @@ std::string WorldDriver::CheckWrappers(std::size_t from) {
            " wrappers, expected " + std::to_string(registrations_.size());
   if (from == registrations_.size())
     return "";
-  if (from == 0)
-    wrappers_.clear();
+  wrappers_.resize(from);
   std::string fault;
   std::size_t k = 0;
   verlet2d::FunctionPtrList->ForEach([&](const Ref<platform::Object>& element) {
@@ -1144,7 +1146,7 @@ std::string WorldDriver::CheckWrappers(std::size_t from) {
     if (!wrapper || wrapper->func != kCallbacks[registrations_[r].callback])
       fault = "FunctionPtrList entry " + std::to_string(r) + " is not a wrapper of " +
               kCallbackNames[registrations_[r].callback];
-    wrappers_.emplace(element.get(), r);
+    wrappers_.push_back(element.get());
   });
   return fault;
 }

@@ -26,7 +26,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/constraint.h"
@@ -337,8 +336,8 @@ class WorldDriver final : platform::DrawTarget {
   std::vector<ChangedSlot> changed_slots_;
   bool callbacks_changed_[kWorlds] = {};
   bool walked_ = false;
-  // Wrappers of FunctionPtrList already compared with their registrations.
-  std::unordered_map<const platform::Object*, int> wrappers_;
+  // The wrapper of each registration, as far as FunctionPtrList was compared with them.
+  std::vector<const platform::Object*> wrappers_;
 
   static WorldDriver* current_;
 };
