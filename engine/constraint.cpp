@@ -124,8 +124,10 @@ void PrefetchPosition(const Verlet* p) {
 void PrefetchAhead(const Array& constraints, std::int32_t j, std::int32_t count) {
   if (j + 3 * kAhead < count) {
     const auto* bytes = reinterpret_cast<const char*>(constraints.Getbyindex(j + 3 * kAhead).get());
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + 64);  // the fields that a visit reads span two cache lines
+    if (bytes != nullptr) {  // an empty slot is refused when its visit comes
+      __builtin_prefetch(bytes);
+      __builtin_prefetch(bytes + 64);  // the fields that a visit reads span two cache lines
+    }
   }
   if (j + 2 * kAhead < count) {
     if (const constraint* c = ElementAs<constraint>(constraints, j + 2 * kAhead)) {

@@ -65,6 +65,14 @@ Op PickOp(SeededChoices& choices, bool filling) {
       {Op::kAppendForeign, 1, 1},
       {Op::kInit, 1, 1},
       {Op::kStep, 8, 8},
+      {Op::kFill, 1, 0},
+      {Op::kSetMass, 1, 1},
+      {Op::kNullArgument, 1, 1},
+      {Op::kArm, 0, 2},  // its replacements would empty the worlds as they fill
+      {Op::kEcho, 1, 1},
+      {Op::kDropEcho, 1, 1},
+      {Op::kDropForeign, 1, 1},
+      {Op::kHole, 1, 1},
   };
   int total = 0;
   for (const auto& w : kWeights) total += filling ? w.fill : w.drain;
@@ -82,8 +90,11 @@ struct Reach {
 };
 
 // Runs one seed; fails with the seed, the operation and the last few operations before it.
+// After each operation the driver checks what it changed, and everything every kFullCheck
+// operations and at the end.
 Reach RunSeed(std::uint32_t seed, int operations) {
   constexpr int kPhase = 600;  // two filling phases, then two draining phases
+  constexpr int kFullCheck = 16;
   SeededChoices choices(seed);
   reliability::WorldDriver driver;
   Reach reach;
@@ -92,9 +103,10 @@ Reach RunSeed(std::uint32_t seed, int operations) {
   for (int i = 0; i < operations && fault.empty(); ++i) {
     const bool filling = (i / kPhase) % 4 < 2;
     recent.push_back(driver.Apply(PickOp(choices, filling), choices));
-    if (recent.size() > 15)
+    if (recent.size() > kFullCheck)
       recent.pop_front();
-    fault = driver.Check();
+    fault =
+        (i + 1) % kFullCheck == 0 || i + 1 == operations ? driver.Check() : driver.CheckChanged();
     for (int w = 0; w < reliability::WorldDriver::kWorlds; ++w) {
       reach.particles = std::max(reach.particles, driver.LiveParticles(w));
       reach.constraints = std::max(reach.constraints, driver.LiveConstraints(w));
