@@ -68,14 +68,32 @@ void Correct(const constraint& c, Vect& p1, Vect& p2, double rx, double ry) {
   }
 }
 
+// The positions of a constraint's ends, which a visit reads and corrects. A constraint or
+// particle whose field was reset to the null object is refused by slot.
+struct Ends {
+  Vect& p1;
+  Vect& p2;
+};
+
+[[noreturn, gnu::cold]] void ThrowEndNotSet(const constraint& c, std::int32_t slot) {
+  const char* field = !c.v1 ? "v1" : !c.v2 ? "v2" : !c.v1->pos ? "v1's pos" : "v2's pos";
+  ThrowFieldNotSetAt("constraint::Update", slot, "constraint", field);
+}
+
+Ends EndsOf(const constraint& c, std::int32_t slot) {
+  if (!c.v1 || !c.v2 || !c.v1->pos || !c.v2->pos) [[unlikely]]
+    ThrowEndNotSet(c, slot);
+  return {*c.v1->pos, *c.v2->pos};
+}
+
 // One visit: draw first, so the line shows what earlier visits left; then aim (first pass
 // only), test for breaking, and pull the pair toward the target. The draw target may relink
 // the constraint or give a particle a new position, releasing the old ones, so the ends are
-// looked up only after the line.
-void Visit(constraint& c, bool first_pass) {
-  platform::DrawLine(c.v1->pos->x, c.v1->pos->y, c.v2->pos->x, c.v2->pos->y);
-  Vect& p1 = *c.v1->pos;
-  Vect& p2 = *c.v2->pos;
+// looked up again after the line.
+void Visit(constraint& c, std::int32_t slot, bool first_pass) {
+  const Ends drawn = EndsOf(c, slot);
+  platform::DrawLine(drawn.p1.x, drawn.p1.y, drawn.p2.x, drawn.p2.y);
+  const auto [p1, p2] = EndsOf(c, slot);
 
   const float dx = p1.x - p2.x;
   const float dy = p1.y - p2.y;
@@ -121,9 +139,10 @@ void PrefetchPosition(const Verlet* p) {
     __builtin_prefetch(p->pos.get(), 1);
 }
 
-void PrefetchAhead(const Array& constraints, std::int32_t j, std::int32_t count) {
+void PrefetchAhead(const platform::FixedObjectArray& constraints, std::int32_t j,
+                   std::int32_t count) {
   if (j + 3 * kAhead < count) {
-    const auto* bytes = reinterpret_cast<const char*>(constraints.Getbyindex(j + 3 * kAhead).get());
+    const auto* bytes = reinterpret_cast<const char*>(constraints.Get(j + 3 * kAhead).get());
     if (bytes != nullptr) {  // an empty slot is refused when its visit comes
       __builtin_prefetch(bytes);
       __builtin_prefetch(bytes + 64);  // the fields that a visit reads span two cache lines
@@ -160,6 +179,8 @@ void CheckCreate(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
   RequireNotNull(world, "constraint::Create", "world");
   RequireNotNull(first, "constraint::Create", "first particle");
   RequireNotNull(second, "constraint::Create", "second particle");
+  Required(world->ConstraintList, "constraint::Create", "the world's ConstraintList");
+  Required(world->ConstraintArray, "constraint::Create", "the world's ConstraintArray");
   CheckElasticity(elasticity, "constraint::Create");
   // Summed as the relaxation sums them, which divides the mass shares by the sum.
   if (first->mass + second->mass == 0.0f) {
@@ -187,16 +208,18 @@ Ref<constraint> constraint::Create(const Ref<PhysicsWorld>& world, const Ref<Ver
 }
 
 std::int32_t constraint::Update(const Ref<PhysicsWorld>& world) {
+  RequireNotNull(world, "constraint::Update", "world");
+  Required(world->ConstraintArray, "constraint::Update", "the world's ConstraintArray");
   const std::int32_t passes = world->CONSTRAINT_ITERATIONS;
-  const Array::Walk walk(world->ConstraintArray);
-  const Array& constraints = *walk;
+  Array::Walk walk(world->ConstraintArray);
   for (std::int32_t i = 0; i < passes; ++i) {
-    const std::int32_t count = constraints.last;
+    const std::int32_t count = walk.StartPass();
+    const platform::FixedObjectArray& constraints = walk.slots();
     const bool prefetch = count >= kPrefetchFrom;
     for (std::int32_t j = 0; j < count; ++j) {
       if (prefetch)
         PrefetchAhead(constraints, j, count);
-      Visit(MemberAt<constraint>(constraints, j, "constraint::Update", "constraint"), i == 0);
+      Visit(MemberAt<constraint>(constraints, j, "constraint::Update", "constraint"), j, i == 0);
     }
   }
   return 0;
@@ -223,8 +246,14 @@ std::int32_t constraint::SetLength(float new_length) {
 
 std::int32_t constraint::remove() {
   // A world that is gone took the list and the array this member stood in with it.
-  if (const auto world = pworld.lock())
-    LeaveWorld(*this, *world->ConstraintArray, *world->ConstraintList, "constraint::remove");
+  const auto world = pworld.lock();
+  if (!world)
+    return 0;
+  Array& slots =
+      Required(world->ConstraintArray, "constraint::remove", "the world's ConstraintArray");
+  ObjectList& list =
+      Required(world->ConstraintList, "constraint::remove", "the world's ConstraintList");
+  LeaveWorld(*this, slots, list, "constraint::remove");
   return 0;
 }
 

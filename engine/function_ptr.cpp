@@ -1,5 +1,7 @@
 #include "engine/function_ptr.h"
 
+#include "engine/arguments.h"
+
 namespace verlet2d {
 
 Ref<FunctionPtr> FirstWrapperIn(platform::ObjectList& list, WorldCallback callback) {
@@ -15,7 +17,7 @@ Ref<FunctionPtr> FirstWrapperIn(platform::ObjectList& list, WorldCallback callba
 }
 
 Ref<FunctionPtr> FindFunctionPtr(WorldCallback callback) {
-  return FirstWrapperIn(*FunctionPtrList, callback);
+  return FirstWrapperIn(Required(FunctionPtrList, "FindFunctionPtr", "FunctionPtrList"), callback);
 }
 
 }  // namespace verlet2d

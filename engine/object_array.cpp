@@ -51,4 +51,9 @@ void ThrowNoMemberAt(const char* walk, std::int32_t slot, const char* kind) {
                          ", below last, holds no " + kind);
 }
 
+void ThrowFieldNotSetAt(const char* walk, std::int32_t slot, const char* kind, const char* field) {
+  throw std::logic_error(std::string(walk) + ": slot " + std::to_string(slot) + " holds a " + kind +
+                         " whose " + field + " is the null object");
+}
+
 }  // namespace verlet2d

@@ -43,17 +43,27 @@ class Array final : public platform::Object {
   static constexpr std::int32_t kGrowth = 100;
 
   // A step's walk over the array: holds the array, so that replacing the world's field cannot
-  // free it under the walk, and marks it walked for the walk's lifetime. Walks nest.
+  // free it under the walk, and marks it walked for the walk's lifetime. Walks nest. Each pass
+  // of the walk reads the storage that held the elements when it started, and holds it too, so
+  // that replacing the array's storage cannot free the element a visit stands on.
   class Walk {
    public:
     explicit Walk(Ref<Array> array) : array_(std::move(array)) { ++array_->walks_; }
     ~Walk() { --array_->walks_; }
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
-    const Array& operator*() const { return *array_; }
+
+    // Starts a pass over the elements in use now; returns their count.
+    std::int32_t StartPass() {
+      storage_ = array_->a;
+      return array_->last;
+    }
+    // The storage that the current pass reads.
+    const platform::FixedObjectArray& slots() const { return *storage_; }
 
    private:
     Ref<Array> array_;
+    Ref<platform::FixedObjectArray> storage_;
   };
 
   // While a walk runs, a removal would empty a slot it is about to reach or free the element
@@ -64,12 +74,12 @@ class Array final : public platform::Object {
   std::int32_t walks_ = 0;
 };
 
-// The element in slot as a T, or nullptr when it is not a T: the downcast of Getbyindex(slot),
-// but borrowed from the array, so that a walk over the array counts no references. An element
-// of exactly class T, the usual case, costs a type comparison instead of a dynamic_cast.
+// The element in slot as a T, or nullptr when it is not a T: the downcast of the slot's
+// reference, but borrowed from the storage, so that a walk over it counts no references. An
+// element of exactly class T, the usual case, costs a type comparison instead of a dynamic_cast.
 template <class T>
-inline T* ElementAs(const Array& array, std::int32_t slot) {
-  platform::Object* element = array.Getbyindex(slot).get();
+inline T* ElementAs(const platform::FixedObjectArray& slots, std::int32_t slot) {
+  platform::Object* element = slots.Get(slot).get();
   if (element != nullptr && &typeid(*element) == &typeid(T))
     return static_cast<T*>(element);
   return dynamic_cast<T*>(element);
@@ -80,11 +90,17 @@ inline T* ElementAs(const Array& array, std::int32_t slot) {
 // The element in a slot below last, for a step's walk, which needs a member there: anything
 // else (the null object too) is refused with std::logic_error naming the slot.
 template <class T>
-inline T& MemberAt(const Array& array, std::int32_t slot, const char* walk, const char* kind) {
-  T* member = ElementAs<T>(array, slot);
+inline T& MemberAt(const platform::FixedObjectArray& slots, std::int32_t slot, const char* walk,
+                   const char* kind) {
+  T* member = ElementAs<T>(slots, slot);
   if (member == nullptr) [[unlikely]]
     ThrowNoMemberAt(walk, slot, kind);
   return *member;
 }
+
+// Refuses, naming the slot, a member that a walk found with a field it needs reset to the null
+// object.
+[[noreturn]] void ThrowFieldNotSetAt(const char* walk, std::int32_t slot, const char* kind,
+                                     const char* field);
 
 }  // namespace verlet2d

@@ -10,24 +10,33 @@ namespace {
 constexpr std::int32_t kInitialSlots = 100;
 constexpr std::int32_t kDefaultIterations = 10;
 
-void Register(ObjectList& callbacks, WorldCallback callback, const char* operation) {
+void Register(const Ref<ObjectList>& field, const char* name, WorldCallback callback,
+              const char* operation) {
   RequireNotNull(callback, operation, "callback");
+  ObjectList& wrappers = Required(FunctionPtrList, operation, "FunctionPtrList");
+  ObjectList& callbacks = Required(field, operation, name);
   auto wrapper = std::make_shared<FunctionPtr>();
   wrapper->func = callback;
-  FunctionPtrList->Append(wrapper);
+  wrappers.Append(wrapper);
   callbacks.Append(wrapper);
 }
 
 // Takes the first wrapper of callback out of this very list; a callback never registered
 // there leaves the list as it was.
-void Unregister(ObjectList& callbacks, WorldCallback callback) {
+void Unregister(const Ref<ObjectList>& field, const char* name, WorldCallback callback,
+                const char* operation) {
+  Required(FunctionPtrList, operation, "FunctionPtrList");
+  ObjectList& callbacks = Required(field, operation, name);
   if (auto wrapper = FirstWrapperIn(callbacks, callback))
     callbacks.Remove(wrapper);
 }
 
 // Holds the list for the whole walk, so a callback that replaces the world's list field
 // cannot free the list being walked.
-void RunAll(Ref<ObjectList> callbacks, const Ref<PhysicsWorld>& world) {
+void RunAll(const Ref<ObjectList>& field, const char* name, const Ref<PhysicsWorld>& world,
+            const char* operation) {
+  Required(field, operation, name);
+  const Ref<ObjectList> callbacks = field;
   callbacks->ForEach([&](const Ref<platform::Object>& element) {
     if (auto wrapper = platform::Downcast<FunctionPtr>(element))
       wrapper->func(world);
@@ -37,6 +46,9 @@ void RunAll(Ref<ObjectList> callbacks, const Ref<PhysicsWorld>& world) {
 }  // namespace
 
 Ref<PhysicsWorld> PhysicsWorld::Create(float width, float height, std::int32_t /*unused*/) {
+  // Both lists first, so that a refusal leaves no wrapper or world behind.
+  ObjectList& worlds = Required(WorldList, "PhysicsWorld::Create", "WorldList");
+  Required(FunctionPtrList, "PhysicsWorld::Create", "FunctionPtrList");
   auto world = std::make_shared<PhysicsWorld>();
   world->Width = width;
   world->Height = height;
@@ -52,37 +64,37 @@ Ref<PhysicsWorld> PhysicsWorld::Create(float width, float height, std::int32_t /
   // This order makes a step: relax every constraint, then integrate every particle.
   world->AddProperty(&constraint::Update);
   world->AddProperty(&Verlet::Update);
-  WorldList->Append(world);
+  worlds.Append(world);
   return world;
 }
 
 std::int32_t PhysicsWorld::AddProperty(WorldCallback callback) {
-  Register(*Properties, callback, "PhysicsWorld::AddProperty");
+  Register(Properties, "Properties", callback, "PhysicsWorld::AddProperty");
   return 0;
 }
 
 std::int32_t PhysicsWorld::RemoveProperty(WorldCallback callback) {
-  Unregister(*Properties, callback);
+  Unregister(Properties, "Properties", callback, "PhysicsWorld::RemoveProperty");
   return 0;
 }
 
 std::int32_t PhysicsWorld::AddPropertyInit(WorldCallback callback) {
-  Register(*PropertiesInit, callback, "PhysicsWorld::AddPropertyInit");
+  Register(PropertiesInit, "PropertiesInit", callback, "PhysicsWorld::AddPropertyInit");
   return 0;
 }
 
 std::int32_t PhysicsWorld::RemovePropertyInit(WorldCallback callback) {
-  Unregister(*PropertiesInit, callback);
+  Unregister(PropertiesInit, "PropertiesInit", callback, "PhysicsWorld::RemovePropertyInit");
   return 0;
 }
 
 std::int32_t PhysicsWorld::Update() {
-  RunAll(Properties, shared_from_this());
+  RunAll(Properties, "Properties", shared_from_this(), "PhysicsWorld::Update");
   return 0;
 }
 
 std::int32_t PhysicsWorld::Init() {
-  RunAll(PropertiesInit, shared_from_this());
+  RunAll(PropertiesInit, "PropertiesInit", shared_from_this(), "PhysicsWorld::Init");
   return 0;
 }
 

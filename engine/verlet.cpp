@@ -17,6 +17,16 @@ namespace {
 constexpr float kDiscDiameter = 6.0f;
 constexpr float kDiscRadius = 3.0f;
 
+// The particle in a slot of the step's walk, with the four vectors that its integration reads
+// and writes; anything less is refused by slot.
+Verlet& ParticleAt(const platform::FixedObjectArray& slots, std::int32_t slot) {
+  Verlet& p = MemberAt<Verlet>(slots, slot, "Verlet::Update", "particle");
+  if (p.pos && p.vel && p.oldpos && p.accvel) [[likely]]
+    return p;
+  const char* field = !p.pos ? "pos" : !p.vel ? "vel" : !p.oldpos ? "oldpos" : "accvel";
+  ThrowFieldNotSetAt("Verlet::Update", slot, "particle", field);
+}
+
 void Integrate(Verlet& p, const Ref<Vect>& scratch) {
   Vect::SubtractFast(scratch, p.pos, p.oldpos);
   Vect::AddFast(p.vel, scratch, p.accvel);
@@ -34,6 +44,8 @@ void CheckCreate(const Ref<PhysicsWorld>& world, const Ref<Vect>& pos, const Ref
   RequireNotNull(world, "Verlet::Create", "world");
   RequireNotNull(pos, "Verlet::Create", "position");
   RequireNotNull(vel, "Verlet::Create", "velocity");
+  Required(world->VerletList, "Verlet::Create", "the world's VerletList");
+  Required(world->VerletArray, "Verlet::Create", "the world's VerletArray");
 }
 
 // A target with no whole-number offset to it would shift the particle by nonsense.
@@ -66,15 +78,16 @@ Ref<Verlet> Verlet::Create(const Ref<PhysicsWorld>& world, const Ref<Vect>& pos,
 }
 
 std::int32_t Verlet::Update(const Ref<PhysicsWorld>& world) {
+  RequireNotNull(world, "Verlet::Update", "world");
   const auto scratch = MakeVect(0.0f, 0.0f);
-  const Array::Walk walk(world->VerletArray);
-  const Array& particles = *walk;
-  const std::int32_t n = particles.last;
+  Required(world->VerletArray, "Verlet::Update", "the world's VerletArray");
+  Array::Walk walk(world->VerletArray);
+  const std::int32_t n = walk.StartPass();
   for (std::int32_t j = 0; j < n; ++j) {
-    Verlet* p = &MemberAt<Verlet>(particles, j, "Verlet::Update", "particle");
-    Integrate(*p, scratch);
-    platform::FillOval(static_cast<float>(p->pos->x - static_cast<double>(kDiscRadius)),
-                       static_cast<float>(p->pos->y - static_cast<double>(kDiscRadius)),
+    Verlet& p = ParticleAt(walk.slots(), j);
+    Integrate(p, scratch);
+    platform::FillOval(static_cast<float>(p.pos->x - static_cast<double>(kDiscRadius)),
+                       static_cast<float>(p.pos->y - static_cast<double>(kDiscRadius)),
                        kDiscDiameter, kDiscDiameter);
   }
   return 0;
@@ -107,8 +120,12 @@ std::int32_t Verlet::SetVelocity(const Ref<Vect>& v) {
 
 std::int32_t Verlet::remove() {
   // A world that is gone took the list and the array this member stood in with it.
-  if (const auto world = pworld.lock())
-    LeaveWorld(*this, *world->VerletArray, *world->VerletList, "Verlet::remove");
+  const auto world = pworld.lock();
+  if (!world)
+    return 0;
+  Array& slots = Required(world->VerletArray, "Verlet::remove", "the world's VerletArray");
+  ObjectList& list = Required(world->VerletList, "Verlet::remove", "the world's VerletList");
+  LeaveWorld(*this, slots, list, "Verlet::remove");
   return 0;
 }
 

@@ -1,7 +1,7 @@
 // Changing a world from inside its step, through the draw target that the step calls while it
 // walks its arrays: a removal of the kind being walked is refused and changes nothing, other
 // changes keep the walk sound, and the walk finishes over the array it started with. A slot
-// that holds no member is refused by name.
+// that holds no member, or a member without a field the step needs, is refused by name.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -267,6 +267,100 @@ TEST_F(StepWalkTest, SlotBelowLastWithoutAMemberIsRefusedByName) {
     // The refusal left no walk behind: put back, the member leaves as usual.
     slots.a->Set(1, member);
     EXPECT_NO_THROW(c.particles ? t.p[1]->remove() : t.c[1]->remove());
+    ExpectConsistent(*t.world);
+  }
+}
+
+// The storage of the walked array replaced from inside a pass, and the array emptied: the pass
+// goes on over the storage it started with, which holds the members it stands on until it is
+// done, and the next pass walks what the array holds then.
+TEST_F(StepWalkTest, PassFinishesOverTheStorageItStartedWith) {
+  struct Case {
+    std::string what;
+    bool at_disc;
+    int lines, discs;
+  };
+  for (const auto& c : {Case{"constraint storage, at a line", false, 3, 3},
+                        Case{"particle storage, at a disc", true, 0, 3}}) {
+    SCOPED_TRACE(c.what);
+    Triangle t;
+    const std::weak_ptr<platform::Object> walked =
+        c.at_disc ? Ref<platform::Object>(t.p[0]) : Ref<platform::Object>(t.c[0]);
+    // The members are left to the storage alone: without constraints, for the particles.
+    Array& slots = c.at_disc ? *t.world->VerletArray : *t.world->ConstraintArray;
+    if (c.at_disc) {
+      t.world->VerletList = std::make_shared<ObjectList>();
+      t.world->ConstraintArray = Array::Create(100);
+    }
+    t.world->ConstraintList = std::make_shared<ObjectList>();
+    for (auto& p : t.p) p.reset();
+    for (auto& constraint : t.c) constraint.reset();
+    HookTarget target;
+    const auto empty_the_array = [&] {
+      slots.a = std::make_shared<platform::FixedObjectArray>(100);
+      slots.last = 0;
+    };
+    target.on_line = [&](int line) {
+      if (!c.at_disc && line == 0)
+        empty_the_array();
+    };
+    target.on_oval = [&](int oval) {
+      if (c.at_disc && oval == 0)
+        empty_the_array();
+    };
+    t.world->Update();
+    EXPECT_EQ(target.lines(), c.lines);
+    EXPECT_EQ(target.ovals(), c.discs);
+    EXPECT_TRUE(walked.expired()) << "released with the storage, once the step was done";
+  }
+}
+
+// Fields that the step reads are public too: a member found without one is refused by its slot,
+// before the step reads through it, also when the draw target reset it at the member's own line.
+TEST_F(StepWalkTest, MemberWithoutAFieldTheStepNeedsIsRefusedByName) {
+  struct Case {
+    std::string what;
+    std::function<void(Triangle&)> reset;
+    int at_line;  // reset at this line of the step; -1: before the step
+    const char* message;
+  };
+  const Case cases[] = {
+      {"velocity", [](Triangle& t) { t.p[1]->vel = nullptr; }, -1,
+       "Verlet::Update: slot 1 holds a particle whose vel is the null object"},
+      {"previous position", [](Triangle& t) { t.p[2]->oldpos = nullptr; }, -1,
+       "Verlet::Update: slot 2 holds a particle whose oldpos is the null object"},
+      {"velocity change", [](Triangle& t) { t.p[0]->accvel = nullptr; }, -1,
+       "Verlet::Update: slot 0 holds a particle whose accvel is the null object"},
+      {"position of a particle no constraint links",
+       [](Triangle& t) {
+         Verlet::Create(t.world, MakeVect(0, 0), MakeVect(0, 0), 1, 1, 0)->pos = nullptr;
+       },
+       -1, "Verlet::Update: slot 3 holds a particle whose pos is the null object"},
+      {"position of a linked particle", [](Triangle& t) { t.p[1]->pos = nullptr; }, -1,
+       "constraint::Update: slot 0 holds a constraint whose v2's pos is the null object"},
+      {"first end", [](Triangle& t) { t.c[1]->v1 = nullptr; }, -1,
+       "constraint::Update: slot 1 holds a constraint whose v1 is the null object"},
+      {"second end, at its line", [](Triangle& t) { t.c[2]->v2 = nullptr; }, 2,
+       "constraint::Update: slot 2 holds a constraint whose v2 is the null object"},
+      {"position of an end, at its line", [](Triangle& t) { t.p[0]->pos = nullptr; }, 0,
+       "constraint::Update: slot 0 holds a constraint whose v1's pos is the null object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Triangle t;
+    HookTarget target;
+    target.on_line = [&](int line) {
+      if (line == c.at_line)
+        c.reset(t);
+    };
+    if (c.at_line < 0)
+      c.reset(t);
+    const auto membership = testing_support::MembershipOf(*t.world);
+    EXPECT_EQ(Message([&] { t.world->Update(); }), c.message);
+    EXPECT_EQ(testing_support::MembershipOf(*t.world), membership);
+    // The refusal left no walk behind: the members leave as usual.
+    EXPECT_NO_THROW(t.c[0]->remove());
+    EXPECT_NO_THROW(t.p[0]->remove());
     ExpectConsistent(*t.world);
   }
 }

@@ -326,12 +326,14 @@ void WorldDriver::Watch(std::initializer_list<float> values) {
 void WorldDriver::Line(float x1, float y1, float x2, float y2) {
   ++lines_;
   Watch({x1, y1, x2, y2});
+  ResetWhenDue();
   Act(true);
 }
 
 void WorldDriver::FillOval(float x, float y, float, float) {
   ++ovals_;
   Watch({x, y});
+  ResetWhenDue();
   Act(false);
 }
 
@@ -438,11 +440,19 @@ template <class T>
 void WorldDriver::ReplaceMembers(int world, std::vector<Made<T>>& made,
                                  Members<T> WorldModel::*members,
                                  Ref<verlet2d::ObjectList> PhysicsWorld::*list,
-                                 Ref<verlet2d::Array> PhysicsWorld::*array, std::int32_t slots) {
+                                 Ref<verlet2d::Array> PhysicsWorld::*array, std::int32_t slots,
+                                 bool storage_only) {
   PhysicsWorld& w = *worlds_[world].world;
   const Ref<verlet2d::ObjectList> old_list =
       std::exchange(w.*list, std::make_shared<platform::ObjectList>());
-  const Ref<verlet2d::Array> old_array = std::exchange(w.*array, verlet2d::Array::Create(slots));
+  Ref<verlet2d::Array> old_array;
+  Ref<platform::FixedObjectArray> old_storage;
+  if (storage_only) {
+    old_storage = std::exchange((w.*array)->a, std::make_shared<platform::FixedObjectArray>(slots));
+    (w.*array)->last = 0;
+  } else {
+    old_array = std::exchange(w.*array, verlet2d::Array::Create(slots));
+  }
   for (Made<T>& m : made) {
     if (m.world == world && !m.removed) {
       m.removed = true;
@@ -493,12 +503,16 @@ void WorldDriver::Act(bool at_line) {
                          particles_[armed.pick / 2 % particles_.size()].object, 2.0f, 0.0f, -1.0f);
       break;
     case DrawAction::kReplaceParticles:
+    case DrawAction::kSwapParticles:
       ReplaceMembers(w, particles_, &WorldModel::particles, &PhysicsWorld::VerletList,
-                     &PhysicsWorld::VerletArray, kSlots[armed.pick % std::size(kSlots)]);
+                     &PhysicsWorld::VerletArray, kSlots[armed.pick % std::size(kSlots)],
+                     armed.action == DrawAction::kSwapParticles);
       break;
     case DrawAction::kReplaceConstraints:
+    case DrawAction::kSwapConstraints:
       ReplaceMembers(w, constraints_, &WorldModel::constraints, &PhysicsWorld::ConstraintList,
-                     &PhysicsWorld::ConstraintArray, kSlots[armed.pick % std::size(kSlots)]);
+                     &PhysicsWorld::ConstraintArray, kSlots[armed.pick % std::size(kSlots)],
+                     armed.action == DrawAction::kSwapConstraints);
       break;
     case DrawAction::kReplaceOtherList: {
       // One of the other world's: the walk's own callbacks act on the lists of its world.
@@ -654,10 +668,11 @@ std::string WorldDriver::Hole(Choices& choices) {
   if (size == 0)
     return "hole: no member";
   const auto slot = static_cast<std::int32_t>(choices.Below(static_cast<std::uint32_t>(size)));
-  // Held: the draw target may replace the world's array during the step.
-  const Ref<verlet2d::Array> array = constraints ? m.world->ConstraintArray : m.world->VerletArray;
-  const Ref<platform::Object> kept = array->Getbyindex(slot);
-  array->a->Set(slot, null ? nullptr : verlet2d::MakeVect(0.0f, 0.0f));
+  // Held: the draw target may replace the world's array, or its storage, during the step.
+  const Ref<platform::FixedObjectArray> storage =
+      (constraints ? m.world->ConstraintArray : m.world->VerletArray)->a;
+  const Ref<platform::Object> kept = storage->Get(slot);
+  storage->Set(slot, null ? nullptr : verlet2d::MakeVect(0.0f, 0.0f));
   walking_ = w;
   const bool visited = !constraints || m.iterations > 0;
   std::string message;
@@ -666,7 +681,7 @@ std::string WorldDriver::Hole(Choices& choices) {
   } catch (const std::logic_error& error) {
     message = error.what();
   }
-  array->a->Set(slot, kept);
+  storage->Set(slot, kept);
   const std::string done = "hole at slot " + std::to_string(slot) + " of world " +
                            std::to_string(w) + (constraints ? "'s constraints" : "'s particles");
   if (visited && message.find("slot " + std::to_string(slot) + ",") == std::string::npos)
@@ -674,6 +689,81 @@ std::string WorldDriver::Hole(Choices& choices) {
   if (!visited && !message.empty())
     Note(done + ": a step of no passes refused it");
   return done;
+}
+
+// A reset of member's field to the null object, and its undoing.
+template <class T, class F>
+std::pair<std::function<void()>, std::function<void()>> ResetAndRestore(T* member,
+                                                                        Ref<F> T::*field) {
+  return {[=] { member->*field = nullptr; }, [=, kept = member->*field] { member->*field = kept; }};
+}
+
+// A field that a walk needs, reset to the null object before the walk or by the draw target at
+// one of its lines or discs: the walk refuses the member at its next visit, naming the slot and
+// the field, and goes on if it never visits the member again. A visit of a constraint looks its
+// ends up again after its line; a particle is done with once its disc is drawn.
+std::string WorldDriver::Unset(Choices& choices) {
+  static constexpr Ref<Vect> Verlet::*kParticleFields[] = {&Verlet::pos, &Verlet::vel,
+                                                           &Verlet::oldpos, &Verlet::accvel};
+  static constexpr const char* kParticleFieldNames[] = {"pos", "vel", "oldpos", "accvel"};
+  const int w = SomeWorld(choices);
+  const bool constraints = choices.Below(2) == 0;
+  WorldModel& m = worlds_[w];
+  const std::size_t count = constraints ? m.constraints.size() : m.particles.size();
+  const std::size_t passes = constraints ? static_cast<std::size_t>(std::max(m.iterations, 0)) : 1;
+  const std::size_t visits = passes * count;
+  if (count == 0 || visits > draw_budget_)
+    return "unset: no member, or over the budget";
+  draw_budget_ -= visits;
+  const std::size_t slot = choices.Below(static_cast<std::uint32_t>(count));
+  // Before the walk (-1), at one of its lines or discs, or at one that never comes.
+  const auto at =
+      static_cast<std::int64_t>(choices.Below(static_cast<std::uint32_t>(visits + 2))) - 1;
+  const std::uint32_t field = choices.Below(constraints ? 2 : 4);
+  const char* name = constraints ? (field == 0 ? "v1" : "v2") : kParticleFieldNames[field];
+  const auto [reset, restore] =
+      constraints ? ResetAndRestore(m.constraints.array[slot],
+                                    field == 0 ? &constraint::v1 : &constraint::v2)
+                  : ResetAndRestore(m.particles.array[slot], kParticleFields[field]);
+
+  // The first visit of the slot from the reset on.
+  const std::size_t from = at < 0 ? 0 : static_cast<std::size_t>(at) + (constraints ? 0 : 1);
+  const std::size_t meets = from + (slot + count - from % count) % count;
+  std::string expected;
+  if (meets < visits) {
+    expected = std::string(constraints ? "constraint::Update" : "Verlet::Update") + ": slot " +
+               std::to_string(slot) + " holds a " + (constraints ? "constraint" : "particle") +
+               " whose " + name + " is the null object";
+  }
+
+  const std::optional<Armed> armed = std::exchange(armed_, std::nullopt);  // no other action
+  walking_ = w;
+  if (at < 0)
+    reset();
+  else
+    pending_reset_ = PendingReset{static_cast<std::uint32_t>(at), reset};
+  std::string message;
+  try {
+    constraints ? constraint::Update(m.world) : Verlet::Update(m.world);
+  } catch (const std::logic_error& error) {
+    message = error.what();
+  }
+  pending_reset_.reset();
+  restore();
+  armed_ = armed;
+  const std::string done = "unset " + std::string(name) + " of slot " + std::to_string(slot) +
+                           " in world " + std::to_string(w) + " at " + std::to_string(at);
+  if (message != expected)
+    Note(done + ": expected \"" + expected + "\", the walk gave \"" + message + "\"");
+  return done;
+}
+
+void WorldDriver::ResetWhenDue() {
+  if (!pending_reset_ || pending_reset_->calls_left-- > 0)
+    return;
+  const std::function<void()> reset = std::move(pending_reset_->reset);
+  pending_reset_.reset();
+  reset();
 }
 
 // ---- Operations ----
@@ -998,6 +1088,8 @@ std::string WorldDriver::Apply(Op op, Choices& choices) {
       return DropForeign(choices);
     case Op::kHole:
       return Hole(choices);
+    case Op::kUnset:
+      return Unset(choices);
     case Op::kCount:
       break;
   }

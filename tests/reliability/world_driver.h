@@ -9,9 +9,10 @@
 // the world's fields in the middle of a step, and members and foreign objects whose
 // destructors change the world. So does misuse that the engine refuses: null arguments,
 // elasticities of 0, particles whose masses add up to 0, targets that are not finite, removing
-// a member twice or while its kind is walked, creating into an array of no slots, and slots
-// below last that hold no member. The driver expects the very exception that each refusal
-// gives, and a world left as it was.
+// a member twice or while its kind is walked, creating into an array of no slots, slots
+// below last that hold no member, and members whose fields a walk needs reset to the null
+// object, before the walk or by the draw target. The driver expects the very exception that each
+// refusal gives, and a world left as it was.
 //
 // A world's values stay finite as long as everything fed to it is of moderate size: no NaN
 // may then appear in it. What is fed, and what its steps draw, is watched; once something
@@ -97,6 +98,7 @@ enum class Op {
   kDropEcho,      // lets one of those go
   kDropForeign,   // takes a foreign object out of a callback list
   kHole,          // a step meets a slot below last that holds no member
+  kUnset,         // a step meets a member with a field reset to the null object
   kCount,         // number of operations, not one of them
 };
 
@@ -185,6 +187,8 @@ class WorldDriver final : platform::DrawTarget {
     kReplaceParticles,    // the world's VerletArray and VerletList, by new ones
     kReplaceConstraints,  // the same for its constraints
     kReplaceOtherList,    // a callback list of the world not walked
+    kSwapParticles,       // the storage of the world's VerletArray, emptied, and its VerletList
+    kSwapConstraints,     // the same for its constraints
     kCount,
   };
   struct Armed {
@@ -244,10 +248,13 @@ class WorldDriver final : platform::DrawTarget {
   template <class T>
   std::string RemoveMember(const char* what, std::vector<Made<T>>& made,
                            Members<T> WorldModel::*members, std::size_t i);
+  // The world's list and array of a kind by new ones, or, with storage_only, the array's
+  // storage (emptied) in place of the array.
   template <class T>
   void ReplaceMembers(int world, std::vector<Made<T>>& made, Members<T> WorldModel::*members,
                       Ref<verlet2d::ObjectList> verlet2d::PhysicsWorld::*list,
-                      Ref<verlet2d::Array> verlet2d::PhysicsWorld::*array, std::int32_t slots);
+                      Ref<verlet2d::Array> verlet2d::PhysicsWorld::*array, std::int32_t slots,
+                      bool storage_only);
   std::string RefusedForNoSlots(const std::string& done, const std::function<void()>& create);
   std::string Arm(Choices& choices);
   void Act(bool at_line);
@@ -255,6 +262,9 @@ class WorldDriver final : platform::DrawTarget {
   std::string DropEcho(Choices& choices);
   std::string DropForeign(Choices& choices);
   std::string Hole(Choices& choices);
+  std::string Unset(Choices& choices);
+  // Runs what a due reset of Unset's does, at the line or disc it waits for.
+  void ResetWhenDue();
   // What an echo's destructor does.
   void Echoed(int world, bool creates);
   void EchoedInList(int world, bool init);
@@ -324,6 +334,12 @@ class WorldDriver final : platform::DrawTarget {
   bool drawing_ = false;
   bool reshaped_ = false;  // the walked world's members changed during the walk
   std::optional<Armed> armed_;
+  // Unset's reset of a field, and the lines or discs to go before it.
+  struct PendingReset {
+    std::uint32_t calls_left;
+    std::function<void()> reset;
+  };
+  std::optional<PendingReset> pending_reset_;
   std::vector<Echo> echoes_;
   std::string fault_;  // what a walk did wrong, if anything
   std::size_t lines_ = 0;

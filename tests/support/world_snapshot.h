@@ -16,13 +16,21 @@
 
 namespace testing_support {
 
-struct WorldSnapshot {
+// Who belongs to the world, where, and which callbacks it runs: what every refused operation
+// leaves as it was, also one refused for a member whose state it cannot read.
+struct Membership {
   ObjectRefs particle_list, particle_slots, constraint_list, constraint_slots;
   std::int32_t particle_last = 0, constraint_last = 0;
   ObjectRefs properties, properties_init;
-  // Per listed member: its index, and the state a refused call might have touched (as bits,
-  // so that NaN compares equal to itself).
-  std::vector<std::int32_t> indices;
+  std::vector<std::int32_t> indices;  // per listed member
+
+  bool operator==(const Membership&) const = default;
+};
+
+struct WorldSnapshot {
+  Membership membership;
+  // Per listed member, the state a refused call might have touched (as bits, so that NaN
+  // compares equal to itself).
   std::vector<std::uint32_t> state;
   ObjectRefs accvels;
 
@@ -33,25 +41,36 @@ inline void AddBits(std::vector<std::uint32_t>& out, std::initializer_list<float
   for (float value : values) out.push_back(std::bit_cast<std::uint32_t>(value));
 }
 
+template <class Member>
+void AddIndices(std::vector<std::int32_t>& out, const ObjectRefs& members) {
+  for (const auto& object : members) out.push_back(platform::Downcast<Member>(object)->index);
+}
+
+inline Membership MembershipOf(const verlet2d::PhysicsWorld& world) {
+  Membership m;
+  m.particle_list = Contents(*world.VerletList);
+  m.particle_slots = Slots(*world.VerletArray->a);
+  m.particle_last = world.VerletArray->last;
+  m.constraint_list = Contents(*world.ConstraintList);
+  m.constraint_slots = Slots(*world.ConstraintArray->a);
+  m.constraint_last = world.ConstraintArray->last;
+  m.properties = Contents(*world.Properties);
+  m.properties_init = Contents(*world.PropertiesInit);
+  AddIndices<verlet2d::Verlet>(m.indices, m.particle_list);
+  AddIndices<verlet2d::constraint>(m.indices, m.constraint_list);
+  return m;
+}
+
 inline WorldSnapshot Snapshot(const verlet2d::PhysicsWorld& world) {
   WorldSnapshot s;
-  s.particle_list = Contents(*world.VerletList);
-  s.particle_slots = Slots(*world.VerletArray->a);
-  s.particle_last = world.VerletArray->last;
-  s.constraint_list = Contents(*world.ConstraintList);
-  s.constraint_slots = Slots(*world.ConstraintArray->a);
-  s.constraint_last = world.ConstraintArray->last;
-  s.properties = Contents(*world.Properties);
-  s.properties_init = Contents(*world.PropertiesInit);
-  for (const auto& object : s.particle_list) {
+  s.membership = MembershipOf(world);
+  for (const auto& object : s.membership.particle_list) {
     const auto p = platform::Downcast<verlet2d::Verlet>(object);
-    s.indices.push_back(p->index);
     AddBits(s.state, {p->pos->x, p->pos->y, p->oldpos->x, p->oldpos->y, p->mass});
     s.accvels.push_back(p->accvel);
   }
-  for (const auto& object : s.constraint_list) {
+  for (const auto& object : s.membership.constraint_list) {
     const auto c = platform::Downcast<verlet2d::constraint>(object);
-    s.indices.push_back(c->index);
     AddBits(s.state, {c->elasticity, c->OriginalLength});
   }
   return s;
