@@ -1,5 +1,18 @@
 // constraint: a distance constraint that ties two particles to a rest length, relaxed in
 // several passes per step by constraint::Update, which also draws it.
+//
+// The relaxation's reach: each visit moves the pair from distance d to d * (2T - d) / T, where T
+// is the step's target length. That shrinks every distance below 3T toward T, but a pair further
+// apart than 3T (or any pair, when T is negative) comes out further apart than it went in, and
+// within a few passes the world overflows to infinity and NaN. A world stays inside the reach
+// while every pair stays below three times its target in every pass:
+//   - at elasticity 1 the target is the rest length itself, so no pair may be stretched beyond
+//     three times its rest length (or start there);
+//   - at elasticity e of 1.5 or more, with a rest length of 0 or more, the first pass's target
+//     is at least a third of the distance, however far the pair is stretched; the later passes
+//     keep that target, so what other constraints and the motion add can still carry a pair out,
+//     as in a large cloth whose undamped motion grows over a few hundred steps;
+//   - elasticities below 1 aim beyond the rest length, and a large stretch takes them out.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +48,8 @@ class constraint final : public platform::Object {
   // A constraint between first and second, entered at the end of world's ConstraintList and
   // ConstraintArray. A length that is not >= 0 (negative, -infinity, NaN) asks for the
   // particles' distance now as the rest length. Throws std::invalid_argument for a null world
-  // or particle, a refused elasticity (see SetElasticity), or masses that add up to 0.
+  // or particle, a refused elasticity (see SetElasticity), or masses that add up to 0, and
+  // std::logic_error for a world without its ConstraintList or ConstraintArray.
   static Ref<constraint> Create(const Ref<PhysicsWorld>& world, const Ref<Verlet>& first,
                                 const Ref<Verlet>& second, float elasticity, float break_point,
                                 float length);
@@ -43,8 +57,11 @@ class constraint final : public platform::Object {
   // The world's relaxation step: CONSTRAINT_ITERATIONS passes over ConstraintArray, each
   // drawing and correcting every constraint in slot order. A constraint whose particles'
   // masses have come to add up to 0 is drawn and break-tested but moves neither end. Walks
-  // the array it found at the start; throws std::logic_error naming the slot when a slot
-  // below last holds no constraint.
+  // the array it found at the start, each pass over the storage it found at the pass's start.
+  // Throws std::invalid_argument for a null world, std::logic_error for a world without its
+  // ConstraintArray, and std::logic_error naming the slot when a slot below last holds no
+  // constraint, or one whose v1, v2 or their pos is the null object (also when the draw target
+  // reset it at the constraint's own line).
   static std::int32_t Update(const Ref<PhysicsWorld>& world);
 
   virtual float GetElasticity();
@@ -54,11 +71,13 @@ class constraint final : public platform::Object {
   virtual std::int32_t SetElasticity(float new_elasticity);
   // The rest length, OriginalLength (not the step's TargetLength).
   virtual float GetLength();
+  // Stores new_length as the rest length as it stands: unlike Create, a negative length is not a
+  // request to measure, and it makes every target negative, out of the relaxation's reach.
   virtual std::int32_t SetLength(float new_length);
   // Takes the constraint out of its world's ConstraintArray (the last constraint takes its
   // slot) and ConstraintList. At most once per constraint. Throws std::logic_error, changing
   // nothing, while the world's step walks its constraints (when the draw target calls it
-  // from a line).
+  // from a line), and while the world has no ConstraintArray or ConstraintList.
   virtual std::int32_t remove();
 };
 

@@ -25,8 +25,11 @@ class FunctionPtr final : public platform::Object {
   WorldCallback func = &platform::NullFunction<std::int32_t, const Ref<PhysicsWorld>&>;
 };
 
-// Every wrapper that a registration made, in order of making; never pruned. Holds the null
-// object until the program sets it to a list, which must happen before the first registration.
+// Every wrapper that a registration made, in order of making; never pruned, so it grows with
+// each registration until the process ends or the program drops it, also after the wrapper's
+// removal and its world's end. Holds the null object until the program sets it to a list, which
+// must happen before the first registration, removal or lookup (they refuse with
+// std::logic_error before that). Shared by every world, from one thread.
 inline Ref<platform::ObjectList> FunctionPtrList;
 
 // The first live wrapper in list whose func is callback, or the null object.

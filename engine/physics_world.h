@@ -1,5 +1,12 @@
 // PhysicsWorld: the record every particle and constraint belongs to, and the ordered lists of
 // callbacks whose run is one step of the world (Update) or its initialisation (Init).
+//
+// One thread: every world shares the program-wide lists (WorldList, FunctionPtrList) and the
+// per-class pools that its members are allocated from, none of which is guarded, so the engine
+// must be used from one thread only, even by worlds that share nothing else.
+//
+// A world made by the constructor alone has none of its lists and arrays: the operations that
+// need one refuse with std::logic_error naming it, until it is set.
 #pragma once
 
 #include <cstdint>
@@ -42,11 +49,13 @@ class PhysicsWorld : public platform::Object, public std::enable_shared_from_thi
   Ref<ObjectList> Properties;
 
   // A world with its lists and arrays, 10 relaxation passes, constraint::Update and then
-  // Verlet::Update registered, appended to WorldList. The third argument is not read.
+  // Verlet::Update registered, appended to WorldList. The third argument is not read. Throws
+  // std::logic_error, making nothing, until WorldList and FunctionPtrList are set.
   static Ref<PhysicsWorld> Create(float width, float height, std::int32_t unused);
 
   // Wraps callback in a new FunctionPtr, appends it to FunctionPtrList and to Properties.
-  // Throws std::invalid_argument for a null callback. Registered during an Update, it runs in
+  // Throws std::invalid_argument for a null callback, std::logic_error while FunctionPtrList or
+  // Properties is not set. Registered during an Update, it runs in
   // that same walk (see Update).
   virtual std::int32_t AddProperty(WorldCallback callback);
   // Takes the first wrapper in Properties whose func is callback out of it; a callback not
@@ -64,7 +73,10 @@ class PhysicsWorld : public platform::Object, public std::enable_shared_from_thi
 };
 
 // Every world that PhysicsWorld::Create made, in order of making. Holds the null object until
-// the program sets it to a list, which must happen before the first world is made.
+// the program sets it to a list, which must happen before the first world is made (Create
+// refuses with std::logic_error before that). Never pruned: every world made, with all its
+// members, stays until the process ends or the program drops the list, so memory grows with
+// each world made.
 inline Ref<ObjectList> WorldList;
 
 }  // namespace verlet2d

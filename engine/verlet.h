@@ -35,15 +35,18 @@ class Verlet : public platform::Object {
 
   // A particle at pos moving by vel per step, entered at the end of world's VerletList and
   // VerletArray. Keeps pos and vel themselves. Throws std::invalid_argument for a null world,
-  // position or velocity.
+  // position or velocity, and std::logic_error for a world without its VerletList or
+  // VerletArray.
   static Ref<Verlet> Create(const Ref<PhysicsWorld>& world, const Ref<Vect>& pos,
                             const Ref<Vect>& vel, float mass, std::uint8_t active,
                             std::uint8_t ghost);
 
   // The world's integration step: moves every particle of VerletArray by
   // (pos - oldpos) + accvel and draws it as a disc 6 across at its new position. Walks the
-  // array it found at the start, to the count it found then; throws std::logic_error naming
-  // the slot when a slot there holds no particle.
+  // array and storage it found at the start, to the count it found then. Throws
+  // std::invalid_argument for a null world, std::logic_error for a world without its
+  // VerletArray, and std::logic_error naming the slot when a slot there holds no particle, or
+  // one whose pos, vel, oldpos or accvel is the null object.
   static std::int32_t Update(const Ref<PhysicsWorld>& world);
 
   // Shifts pos and oldpos by the whole-number part (toward zero) of the offset to (x, y); an
@@ -60,7 +63,7 @@ class Verlet : public platform::Object {
   // Takes the particle out of its world's VerletArray (the last particle takes its slot) and
   // VerletList. At most once per particle; constraints that link it keep it. Throws
   // std::logic_error, changing nothing, while the world's step walks its particles (when the
-  // draw target calls it from a disc).
+  // draw target calls it from a disc), and while the world has no VerletArray or VerletList.
   virtual std::int32_t remove();
 };
 
