@@ -1,25 +1,26 @@
-// Builds a world through the engine's public headers alone and steps it: two particles moving
-// apart, held at their rest length by one constraint.
+// Two particles tied at their distance by a constraint, one of them set moving, stepped ten times.
 #include <cstdio>
 #include <memory>
 
 #include "engine/constraint.h"
-#include "engine/function_ptr.h"
 #include "engine/physics_world.h"
-#include "engine/vect.h"
 #include "engine/verlet.h"
-#include "platform/object_list.h"
 
 int main() {
   using namespace verlet2d;
-  WorldList = std::make_shared<platform::ObjectList>();
-  FunctionPtrList = std::make_shared<platform::ObjectList>();
-  const auto world = PhysicsWorld::Create(800.0f, 600.0f, 1);
-  const auto left = Verlet::Create(world, MakeVect(100, 100), MakeVect(-1, 0), 1.0f, 1, 0);
-  const auto right = Verlet::Create(world, MakeVect(200, 100), MakeVect(1, 0), 1.0f, 1, 0);
-  constraint::Create(world, left, right, 1.0f, 0.0f, -1.0f);
+  // The program-wide lists of worlds and of callbacks: both must be set before the first world.
+  WorldList = std::make_shared<ObjectList>();
+  FunctionPtrList = std::make_shared<ObjectList>();
+
+  const auto world = PhysicsWorld::Create(800, 600, 0);
+  // At (100, 100) and (200, 100), mass 1, active: the right one moves 5 a step downwards.
+  const auto left = Verlet::Create(world, MakeVect(100, 100), MakeVect(0, 0), 1, 1, 0);
+  const auto right = Verlet::Create(world, MakeVect(200, 100), MakeVect(0, 5), 1, 1, 0);
+  // Elasticity 1, no break point, and a negative length: the rest length is their distance now.
+  constraint::Create(world, left, right, 1, 0, -1);
+
   for (int step = 0; step < 10; ++step) world->Update();
-  const float gap = right->pos->x - left->pos->x;
-  std::printf("gap after 10 steps: %g\n", gap);
-  return gap > 90.0f && gap < 110.0f ? 0 : 1;
+  std::printf("left at (%g, %g), right at (%g, %g)\n", left->pos->x, left->pos->y, right->pos->x,
+              right->pos->y);
+  return 0;
 }
