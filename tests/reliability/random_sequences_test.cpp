@@ -73,7 +73,6 @@ Op PickOp(SeededChoices& choices, bool filling) {
       {Op::kDropEcho, 1, 1},
       {Op::kDropForeign, 1, 1},
       {Op::kHole, 1, 1},
-      {Op::kUnset, 1, 1},
   };
   int total = 0;
   for (const auto& w : kWeights) total += filling ? w.fill : w.drain;

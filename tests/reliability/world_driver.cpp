@@ -503,16 +503,14 @@ void WorldDriver::Act(bool at_line) {
                          particles_[armed.pick / 2 % particles_.size()].object, 2.0f, 0.0f, -1.0f);
       break;
     case DrawAction::kReplaceParticles:
-    case DrawAction::kSwapParticles:
       ReplaceMembers(w, particles_, &WorldModel::particles, &PhysicsWorld::VerletList,
                      &PhysicsWorld::VerletArray, kSlots[armed.pick % std::size(kSlots)],
-                     armed.action == DrawAction::kSwapParticles);
+                     (armed.pick >> 8) % 2 == 1);
       break;
     case DrawAction::kReplaceConstraints:
-    case DrawAction::kSwapConstraints:
       ReplaceMembers(w, constraints_, &WorldModel::constraints, &PhysicsWorld::ConstraintList,
                      &PhysicsWorld::ConstraintArray, kSlots[armed.pick % std::size(kSlots)],
-                     armed.action == DrawAction::kSwapConstraints);
+                     (armed.pick >> 8) % 2 == 1);
       break;
     case DrawAction::kReplaceOtherList: {
       // One of the other world's: the walk's own callbacks act on the lists of its world.
@@ -1087,9 +1085,7 @@ std::string WorldDriver::Apply(Op op, Choices& choices) {
     case Op::kDropForeign:
       return DropForeign(choices);
     case Op::kHole:
-      return Hole(choices);
-    case Op::kUnset:
-      return Unset(choices);
+      return choices.Below(2) == 0 ? Hole(choices) : Unset(choices);
     case Op::kCount:
       break;
   }

@@ -97,9 +97,9 @@ enum class Op {
   kEcho,          // a member or a foreign object whose destructor changes the world
   kDropEcho,      // lets one of those go
   kDropForeign,   // takes a foreign object out of a callback list
-  kHole,          // a step meets a slot below last that holds no member
-  kUnset,         // a step meets a member with a field reset to the null object
-  kCount,         // number of operations, not one of them
+  kHole,   // a step meets a slot below last that holds no member, or a member with a field that
+           // it needs reset to the null object
+  kCount,  // number of operations, not one of them
 };
 
 class WorldDriver final : platform::DrawTarget {
@@ -184,11 +184,9 @@ class WorldDriver final : platform::DrawTarget {
     kRemoveConstraint,
     kCreateParticle,
     kCreateConstraint,
-    kReplaceParticles,    // the world's VerletArray and VerletList, by new ones
+    kReplaceParticles,    // the world's VerletArray (or its storage) and VerletList, by new ones
     kReplaceConstraints,  // the same for its constraints
     kReplaceOtherList,    // a callback list of the world not walked
-    kSwapParticles,       // the storage of the world's VerletArray, emptied, and its VerletList
-    kSwapConstraints,     // the same for its constraints
     kCount,
   };
   struct Armed {
@@ -196,7 +194,8 @@ class WorldDriver final : platform::DrawTarget {
     std::uint32_t calls_left;  // lines or discs to go before it acts
     DrawAction action;
     int world;           // where it creates or replaces
-    std::uint32_t pick;  // which member it takes, or how many slots a new array has
+    std::uint32_t pick;  // which member it takes, how many slots a new array has, and whether
+                         // only the array's storage is replaced
   };
 
   // A particle that the driver lets go of, whose destructor then creates a particle in its
