@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Usage: build_and_run.sh PROJECT_DIR BUILD_DIR VERLET2D_DIR CXX
-# Configures the consumer project afresh, with warnings as errors, builds it and runs it.
+# Configures the consumer project afresh, with warnings as errors and with SDL2 out of reach so
+# that looking for it fails the configuration, builds its default target and runs it. The build
+# must hold nothing of the demo's.
 set -euo pipefail
 project=$1 build=$2 verlet2d=$3 cxx=$4
 rm -rf "$build"
 cmake -S "$project" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DVERLET2D_DIR="$verlet2d" >/dev/null
-cmake --build "$build" --target consumer
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON --no-warn-unused-cli \
+  -DVERLET2D_DIR="$verlet2d" >/dev/null
+cmake --build "$build"
+demo_files=$(find "$build" -type f \( -name 'verlet2d-demo' -o -name 'libverlet2d_platform_sdl.*' \
+  -o -name 'libverlet2d_demo_scene.*' \))
+if [ -n "$demo_files" ]; then
+  echo "the engine alone built the demo's: $demo_files" >&2
+  exit 1
+fi
 "$build/consumer"
