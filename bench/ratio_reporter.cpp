@@ -25,14 +25,13 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   }
 }
 
-void RatioReporter::AddEngineOverFloor(const std::string& what, const std::string& engine,
-                                       const std::string& floor,
-                                       std::span<const std::int32_t> sizes) {
+void RatioReporter::AddPerSize(const std::string& what, const std::string& top,
+                               const std::string& bottom, std::span<const std::int32_t> sizes) {
   for (std::int32_t n : sizes) {
     // Appended to named strings: g++ 12 at -O3 misreads a literal + temporary as overlapping.
     const std::string size = std::to_string(n);
     const std::string arg = "/" + size;
-    AddRatio("engine / floor, " + what + ", N = " + size, engine + arg, floor + arg);
+    AddRatio(what + ", N = " + size, top + arg, bottom + arg);
   }
 }
 

@@ -18,9 +18,14 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   // Asks for a line "what  top / bottom" at the end, top and bottom being run names such as
   // "EngineStep/32". An empty counter compares the runs' real times.
   void AddRatio(std::string what, std::string top, std::string bottom, std::string counter = "");
-  // For each size, "engine / floor, what, N = size": the times of engine/size over floor/size.
+  // For each size, "what, N = size": the times of top/size over bottom/size.
+  void AddPerSize(const std::string& what, const std::string& top, const std::string& bottom,
+                  std::span<const std::int32_t> sizes);
+  // AddPerSize's lines "engine / floor, what, N = size".
   void AddEngineOverFloor(const std::string& what, const std::string& engine,
-                          const std::string& floor, std::span<const std::int32_t> sizes);
+                          const std::string& floor, std::span<const std::int32_t> sizes) {
+    AddPerSize("engine / floor, " + what, engine, floor, sizes);
+  }
 
   void ReportRuns(const std::vector<Run>& runs) override;
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/constraint.h"
 #include "engine/physics_world.h"
@@ -49,21 +50,25 @@ constexpr std::size_t kLarge = 1024;
 
 class FailedAllocationTest : public testing_support::CreatedWorldTest {};
 
-TEST_F(FailedAllocationTest, CreationThatRunsOutOfMemoryLeavesTheWorldAsItWas) {
-  struct Case {
-    std::string what;
-    std::function<void(const Ref<PhysicsWorld>&)> create;
-  };
+struct Creation {
+  std::string what;
+  Ref<Array> PhysicsWorld::*array;
+  std::function<void(const Ref<PhysicsWorld>&)> create;
+};
+
+std::vector<Creation> Creations(const Ref<PhysicsWorld>& world) {
   const auto a = Verlet::Create(world, MakeVect(0, 0), MakeVect(0, 0), 1, 1, 0);
   const auto b = Verlet::Create(world, MakeVect(3, 4), MakeVect(0, 0), 1, 1, 0);
-  const Case cases[] = {
-      {"particles",
-       [](const Ref<PhysicsWorld>& w) {
-         Verlet::Create(w, MakeVect(1, 2), MakeVect(0, 0), 1, 1, 0);
-       }},
-      {"constraints", [&](const Ref<PhysicsWorld>& w) { constraint::Create(w, a, b, 1, 0, -1); }},
-  };
-  for (const auto& c : cases) {
+  return {{"particles", &PhysicsWorld::VerletArray,
+           [](const Ref<PhysicsWorld>& w) {
+             Verlet::Create(w, MakeVect(1, 2), MakeVect(0, 0), 1, 1, 0);
+           }},
+          {"constraints", &PhysicsWorld::ConstraintArray,
+           [a, b](const Ref<PhysicsWorld>& w) { constraint::Create(w, a, b, 1, 0, -1); }}};
+}
+
+TEST_F(FailedAllocationTest, CreationThatRunsOutOfMemoryLeavesTheWorldAsItWas) {
+  for (const auto& c : Creations(world)) {
     SCOPED_TRACE(c.what);
     // Adds until one runs out of memory: where that is depends on how the storage grows.
     bool ran_out = false;
@@ -82,6 +87,22 @@ TEST_F(FailedAllocationTest, CreationThatRunsOutOfMemoryLeavesTheWorldAsItWas) {
     }
     ASSERT_TRUE(ran_out);
     EXPECT_NO_THROW(c.create(world)) << "with memory to grow, the same creation goes through";
+    ExpectConsistent(*world);
+  }
+}
+
+// The member is in the world's list when its array's growth fails, and must leave it again,
+// also when the list cannot get the memory to index its entries for the removal.
+TEST_F(FailedAllocationTest, CreationWhoseArrayCannotGrowLeavesTheListAsItWas) {
+  for (const auto& c : Creations(world)) {
+    SCOPED_TRACE(c.what);
+    const Array& slots = *(world.get()->*c.array);
+    while (slots.last + 2 <= slots.a->Length()) c.create(world);  // up to the add that grows it
+    const auto before = Snapshot(*world);
+    refuse_from = kLarge;
+    EXPECT_THROW(c.create(world), std::bad_alloc);
+    refuse_from = 0;
+    EXPECT_EQ(Snapshot(*world), before);
     ExpectConsistent(*world);
   }
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -20,10 +22,8 @@ using testing_support::Contents;
 using testing_support::MakeObjects;
 using testing_support::ObjectRefs;
 
-ObjectList ListOf(const ObjectRefs& objects) {
-  ObjectList list;
+void AppendAll(ObjectList& list, const ObjectRefs& objects) {
   for (const auto& object : objects) list.Append(object);
-  return list;
 }
 
 // An object whose release appends to the list that held it.
@@ -36,7 +36,8 @@ struct AppendsOnRelease : Object {
 
 TEST(ObjectListTest, AppendKeepsOrderAndCountsNullAndRepeats) {
   const ObjectRefs o = MakeObjects(2);
-  ObjectList list = ListOf({o[0], nullptr, o[1], o[0]});
+  ObjectList list;
+  AppendAll(list, {o[0], nullptr, o[1], o[0]});
   EXPECT_EQ(list.Count(), 4u);
   EXPECT_EQ(Contents(list), (ObjectRefs{o[0], nullptr, o[1], o[0]}));
 }
@@ -55,7 +56,8 @@ TEST(ObjectListTest, RemoveTakesOutOnlyTheFirstEntryHoldingThatVeryObject) {
       {"null object: the null entry", nullptr, {o[0], o[1], o[2], o[0]}},
   };
   for (const auto& c : cases) {
-    ObjectList list = ListOf({o[0], o[1], nullptr, o[2], o[0]});
+    ObjectList list;
+    AppendAll(list, {o[0], o[1], nullptr, o[2], o[0]});
     list.Remove(c.removed);
     EXPECT_EQ(Contents(list), c.expected) << c.what;
     EXPECT_EQ(list.Count(), c.expected.size()) << c.what;
@@ -64,7 +66,8 @@ TEST(ObjectListTest, RemoveTakesOutOnlyTheFirstEntryHoldingThatVeryObject) {
 
 TEST(ObjectListTest, RemovingNullOrAbsentObjectFromListWithoutThemChangesNothing) {
   const ObjectRefs o = MakeObjects(2);
-  ObjectList list = ListOf(o);
+  ObjectList list;
+  AppendAll(list, o);
   list.Remove(nullptr);
   list.Remove(std::make_shared<Object>());
   EXPECT_EQ(Contents(list), o);
@@ -75,13 +78,88 @@ TEST(ObjectListTest, RemovingNullOrAbsentObjectFromListWithoutThemChangesNothing
   EXPECT_EQ(empty.Count(), 0u);
 }
 
+// Each removal of a repeated object takes its first live entry, wherever it stands, and keeps
+// the order of the rest; an object appended again after its entries went stands at the end.
+TEST(ObjectListTest, RepeatedRemovalsTakeTheFirstLiveEntryEachTime) {
+  const ObjectRefs o = MakeObjects(3);
+  ObjectList list;
+  AppendAll(list, {o[0], o[1], o[0], nullptr, o[2], o[0], nullptr});
+  list.Remove(o[0]);
+  EXPECT_EQ(Contents(list), (ObjectRefs{o[1], o[0], nullptr, o[2], o[0], nullptr}));
+  list.Remove(o[0]);
+  EXPECT_EQ(Contents(list), (ObjectRefs{o[1], nullptr, o[2], o[0], nullptr}));
+  list.Remove(nullptr);
+  list.Remove(o[2]);
+  EXPECT_EQ(Contents(list), (ObjectRefs{o[1], o[0], nullptr}));
+  list.Remove(o[0]);
+  list.Remove(o[0]);  // none left: nothing happens
+  list.Append(o[0]);
+  EXPECT_EQ(Contents(list), (ObjectRefs{o[1], nullptr, o[0]}));
+  EXPECT_EQ(list.Count(), 3u);
+}
+
+// An entry removed during a walk is only marked until the walk ends; a second removal of the
+// same object during that walk must pass it by and take the next entry holding the object.
+TEST(ObjectListTest, SecondRemovalDuringAWalkTakesTheNextRepeat) {
+  const ObjectRefs o = MakeObjects(2);
+  ObjectList list;
+  AppendAll(list, {o[0], o[1], o[0], o[1], o[0]});
+  ObjectRefs visited;
+  list.ForEach([&](const Ref<Object>& object) {
+    visited.push_back(object);
+    if (visited.size() == 2) {
+      list.Remove(o[0]);  // the first entry, already visited
+      list.Remove(o[0]);  // the third, not reached yet
+      EXPECT_EQ(list.Count(), 3u);
+    }
+  });
+  EXPECT_EQ(visited, (ObjectRefs{o[0], o[1], o[1], o[0]}));
+  EXPECT_EQ(Contents(list), (ObjectRefs{o[1], o[1], o[0]}));
+}
+
+// Long random runs of appends and removals, repeats and the null object among them, against a
+// plain vector from which each removal erases the first equal element: the index must agree
+// with the list through its growth and through every removal that moves its slots about.
+TEST(ObjectListTest, AgreesWithAFirstMatchScanThroughLongRandomRuns) {
+  const ObjectRefs pool = [] {
+    ObjectRefs objects = MakeObjects(300);
+    objects.push_back(nullptr);
+    return objects;
+  }();
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    ObjectList list;
+    ObjectRefs model;
+    for (int step = 0; step < 20000; ++step) {
+      const Ref<Object>& object = pool[pick(random)];
+      if (random() % 5 < 3) {
+        list.Append(object);
+        model.push_back(object);
+      } else {
+        list.Remove(object);
+        const auto first = std::find(model.begin(), model.end(), object);
+        if (first != model.end())
+          model.erase(first);
+      }
+    }
+    EXPECT_EQ(Contents(list), model);
+    EXPECT_EQ(list.Count(), model.size());
+    for (const auto& object : ObjectRefs(model)) list.Remove(object);
+    EXPECT_EQ(list.Count(), 0u);
+    EXPECT_TRUE(Contents(list).empty());
+  }
+}
+
 // At the last entry the walk has nothing left to step to, yet it must still reach what that
 // visit appends, also when the visit first removes the entry it stands on.
 TEST(ObjectListTest, WalkReachesWhatTheVisitOfTheLastEntryAppends) {
   for (bool remove_visited : {false, true}) {
     SCOPED_TRACE(remove_visited ? "visited entry removed first" : "visited entry kept");
     const ObjectRefs o = MakeObjects(3);
-    ObjectList list = ListOf({o[0], o[1]});
+    ObjectList list;
+    AppendAll(list, {o[0], o[1]});
     ObjectRefs visited;
     list.ForEach([&](const Ref<Object>& object) {
       visited.push_back(object);
@@ -221,7 +299,8 @@ TEST(ObjectListTest, ElementsRemovedDuringAWalkAreReleasedOnceItEnds) {
 
 TEST(ObjectListTest, NestedWalkRemovalsAreSeenByTheOuterWalk) {
   const ObjectRefs o = MakeObjects(5);
-  ObjectList list = ListOf(o);
+  ObjectList list;
+  AppendAll(list, o);
   std::vector<Object*> outer, inner;
   list.ForEach([&](const Ref<Object>& object) {
     outer.push_back(object.get());
@@ -243,7 +322,8 @@ TEST(ObjectListTest, NestedWalkRemovalsAreSeenByTheOuterWalk) {
 
 TEST(ObjectListTest, ExceptionFromVisitPassesThroughAndLeavesListConsistent) {
   const ObjectRefs o = MakeObjects(3);
-  ObjectList list = ListOf(o);
+  ObjectList list;
+  AppendAll(list, o);
   EXPECT_THROW(list.ForEach([&](const Ref<Object>& object) {
     if (object == o[1]) {
       list.Remove(o[0]);
