@@ -2,7 +2,8 @@
 # Usage: build_and_run.sh PROJECT_DIR BUILD_DIR VERLET2D_DIR CXX
 # Configures the consumer project afresh, with warnings as errors and with SDL2 out of reach so
 # that looking for it fails the configuration, builds its default target and runs it. The build
-# must hold nothing of the demo's.
+# must hold nothing of the demo's. The program is the README's, to the letter, and prints what
+# the README says it prints.
 set -euo pipefail
 project=$1 build=$2 verlet2d=$3 cxx=$4
 rm -rf "$build"
@@ -16,4 +17,13 @@ if [ -n "$demo_files" ]; then
   echo "the engine alone built the demo's: $demo_files" >&2
   exit 1
 fi
-"$build/consumer"
+readme=$verlet2d/README.md
+diff -u --label README.md --label main.cpp \
+  <(sed -n '\|^<!-- tests/consumer/project/main.cpp -->$|,/^```$/p' "$readme" | sed '1,2d;$d') \
+  "$project/main.cpp"
+expected=$(sed -n 's/^It prints `\(.*\)`\.$/\1/p' "$readme")
+printed=$("$build/consumer")
+if [ "$printed" != "$expected" ]; then
+  echo "the program printed \"$printed\", the README says \"$expected\"" >&2
+  exit 1
+fi
