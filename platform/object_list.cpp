@@ -62,9 +62,10 @@ void ObjectList::PurgeRemoved() {
 }
 
 // The gaps hold no objects by now. Closing up moves the entries, which needs no memory, and
-// so does indexing them afresh, in a table that held at least as many.
+// so does indexing them afresh, in a table that held at least as many. Waiting for three gaps
+// to each live entry keeps the moves and the new indexing to a third of the removals.
 void ObjectList::CloseUpIfSparse() {
-  if (walks_ > 0 || entries_.size() - live_count_ <= live_count_)
+  if (walks_ > 0 || entries_.size() - live_count_ <= 3 * live_count_)
     return;
   std::erase_if(entries_, [](const Entry& entry) { return entry.removed; });
   if (indexed())

@@ -9,7 +9,8 @@
 // reference to it.
 //
 // The entries stand in one array, in order. A removal leaves its entry there as a gap, which
-// walks pass over, until the gaps outnumber the live entries; then the array closes up. An
+// walks pass over, until the gaps outnumber the live entries three to one; then the array closes
+// up, which costs each removal a constant share, as does indexing the entries afresh. An
 // index from each object to its live entries finds the one that Remove takes in constant
 // expected time. It is made at the first removal, so that lists that never lose an entry (the
 // program-wide lists, a world being built) never pay for it; from then on it is kept up.
