@@ -127,9 +127,10 @@ case_focus() {
   done
 }
 
-# One session of case_focus. It tells something only when the demo was active well before the
-# key started repeating; false when activating took longer, for a try with a longer delay. The
-# delay grows until activating, which takes at most some HANG_S, is quick enough.
+# One session of case_focus, Escape repeating after AUTOREPEAT_MS. It tells something only if
+# the demo is active within half the delay, leaving it time to end too early; false when
+# activating took longer, for a session with a longer delay. Activating fails the test after
+# some HANG_S, so the delay stops growing once it is well beyond that.
 focus_tells() {
   start_session
   start_demo

@@ -40,13 +40,14 @@ HANG_S=30
 
 hang_deadline() { echo $(($(now_ms) + HANG_S * 1000)); }
 
-# wait_until DEADLINE_MS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails once
-# now_ms has reached DEADLINE_MS.
+# wait_until DEADLINE_MS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails when a
+# run that started at DEADLINE_MS (on now_ms) or later fails. A capture takes seconds on a
+# loaded machine: a run that started in time and ends late still counts.
 wait_until() {
-  local deadline=$1
+  local deadline=$1 started
   shift
-  until "$@"; do
-    [ "$(now_ms)" -lt "$deadline" ] || return 1
+  until started=$(now_ms) && "$@"; do
+    [ "$started" -lt "$deadline" ] || return 1
     sleep 0.05
   done
 }
