@@ -4,7 +4,8 @@
 // FrameClear, FrameStep and FramePresent benchmarks each time one part of such frames;
 // FramePresentAll times the present of the whole canvas, as after an exposure. PacedLoop runs
 // 600 frames on the real clock, paced as the demo paces them, and reports their intervals and
-// CPU share.
+// CPU share. CanvasLine times single lines drawn into the canvas: one across it, and two with
+// far ends, which the canvas clips to what lies inside it.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -151,12 +152,24 @@ void PacedLoop(benchmark::State& state) {
   state.counters["cpu_pct"] = pacing.cpu_percent;
 }
 
+// Lines toward points near 1e30 cost about what crossing the canvas costs, as only their part
+// inside it is walked.
+void CanvasLine(benchmark::State& state, float x1, float y1, float x2, float y2) {
+  platform::Canvas canvas(kWidth, kHeight);
+  for (auto _ : state) canvas.Line(x1, y1, x2, y2);
+}
+
 BENCHMARK(Frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameClear)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(FramePresent)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(FramePresentAll)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(PacedLoop)->Iterations(kPacedFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CanvasLine, Crossing, 0, 0, 799, 599)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CanvasLine, FromCentreToFar, 400, 300, 1e30f, 7.5e29f)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CanvasLine, FarToFar, -1e30f, -7.5e29f, 1e30f, 7.5e29f)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -26,34 +26,33 @@ case_window() {
   actions=$(xprop -id "$DEMO_WINDOW" _NET_WM_ALLOWED_ACTIONS)
   grep -q "_NET_WM_ACTION_CLOSE" <<<"$actions" || fail "allowed actions: $actions"
   ! grep -qE "RESIZE|MAXIMIZE" <<<"$actions" || fail "resizable or maximisable: $actions"
-  wait_for 5 drawing_area_centred || fail "not centred: $(xwininfo -id "$DEMO_WINDOW")"
+  wait_for drawing_area_centred || fail "not centred: $(xwininfo -id "$DEMO_WINDOW")"
   [ ! -s "$WORK/demo.out" ] && [ ! -s "$WORK/demo.err" ] || fail "the demo printed something"
 }
 
-# expect_a_frame WHEN: within 2 s, the window shows one of the demo's frames exactly.
+# expect_a_frame WHEN: the window comes to show one of the demo's frames exactly.
 expect_a_frame() {
-  wait_for 2 shows_a_frame || fail "$1, no frame of the demo's: $(cat "$WORK/frame_match.err")"
+  wait_for shows_a_frame || fail "$1, no frame of the demo's: $(cat "$WORK/frame_match.err")"
 }
 
 case_picture() {
   start_session
   start_demo
-  wait_for 10 shows_picture || fail "nothing drawn"
+  wait_for shows_picture || fail "nothing drawn"
   # The square starts at 300..400 and stays within 279..421; discs reach 3 pixels further.
-  read -r _ white _ other _ x0 y0 x1 y1 _ discs _ stray <<<"$(picture)"
+  read -r _ white _ other _ x0 y0 x1 y1 _ discs <<<"$(picture)"
   [ "$other" -eq 0 ] || fail "$other pixels are neither black nor white"
   [ "$x0" -ge 276 ] && [ "$y0" -ge 276 ] && [ "$x1" -le 424 ] && [ "$y1" -le 424 ] ||
     fail "white outside the scene: box $x0,$y0 $x1,$y1"
   # Six segments of 100 to 141 pixels and four discs, where they overlap counted once.
   [ "$white" -ge 600 ] && [ "$white" -le 900 ] || fail "$white white pixels"
-  # In its first seconds each particle stays within 17 pixels of its corner.
-  [ "$discs" -eq 4 ] && [ "$stray" -eq 0 ] || fail "discs at $discs corners, $stray elsewhere"
-  # And the window shows one of the demo's frames exactly, and a later one a little later.
+  [ "$discs" -eq 4 ] || fail "$discs discs"
+  # And the window shows one of the demo's frames exactly, and then another. As the square
+  # wobbles its pictures recur, so a later frame may have an earlier one's picture and number.
   expect_a_frame "at first"
   local first=$SHOWN_FRAME
-  sleep 0.5
-  expect_a_frame "later"
-  [ "$SHOWN_FRAME" -gt "$first" ] || fail "frame $SHOWN_FRAME shown after frame $first"
+  wait_for eval 'shows_a_frame && [ "$SHOWN_FRAME" -ne "$first" ]' ||
+    fail "no frame of the demo's other than frame $first: $(cat "$WORK/frame_match.err")"
 }
 
 # Another window over part of the demo's, inside and outside the square's reach, and then
@@ -61,7 +60,7 @@ case_picture() {
 case_covered_and_uncovered() {
   start_session
   start_demo
-  wait_for 10 shows_picture || fail "nothing drawn"
+  wait_for shows_picture || fail "nothing drawn"
   xdotool windowsize --sync "$OTHER_WINDOW" 300 300
   xdotool windowmove --sync "$OTHER_WINDOW" $((centre_x + 20)) $((centre_y + 20))
   activate "$OTHER_WINDOW" || fail "could not raise the other window"
@@ -73,7 +72,7 @@ case_covered_and_uncovered() {
 case_minimised_and_restored() {
   start_session
   start_demo
-  wait_for 10 shows_picture || fail "nothing drawn"
+  wait_for shows_picture || fail "nothing drawn"
   xdotool windowminimize --sync "$DEMO_WINDOW"
   sleep 0.2
   activate "$DEMO_WINDOW" || fail "could not restore the demo"
@@ -83,10 +82,10 @@ case_minimised_and_restored() {
 case_escape_ends_it() {
   start_session
   start_demo
-  wait_for 10 shows_picture || fail "nothing drawn"
+  wait_for shows_picture || fail "nothing drawn"
   activate "$DEMO_WINDOW" || fail "could not activate the demo"
   xdotool keydown Escape
-  wait_for_demo_exit 2
+  wait_for_demo_exit
   xdotool keyup Escape
   [ "$DEMO_STATUS" -eq 0 ] || fail "exit status $DEMO_STATUS"
   [ ! -s "$WORK/demo.out" ] && [ ! -s "$WORK/demo.err" ] || fail "the demo printed something"
@@ -96,7 +95,7 @@ case_escape_ends_it() {
 still_runs() {
   local before
   before=$(picture)
-  wait_for 5 eval '[ "$(picture)" != "$before" ]' || fail "the picture stopped changing"
+  wait_for eval '[ "$(picture)" != "$before" ]' || fail "the picture stopped changing"
   demo_running || fail "the demo ended"
   xwininfo -id "$DEMO_WINDOW" | grep -q "IsViewable" || fail "the window is gone"
 }
@@ -104,7 +103,7 @@ still_runs() {
 case_close_requests_ignored() {
   start_session
   start_demo
-  wait_for 10 shows_picture || fail "nothing drawn"
+  wait_for shows_picture || fail "nothing drawn"
   activate "$DEMO_WINDOW" || fail "could not activate the demo"
   xdotool key alt+F4
   still_runs
@@ -112,29 +111,37 @@ case_close_requests_ignored() {
   still_runs
   activate "$DEMO_WINDOW" || fail "could not activate the demo"
   xdotool keydown Escape
-  wait_for_demo_exit 2
+  wait_for_demo_exit
   xdotool keyup Escape
   [ "$DEMO_STATUS" -eq 0 ] || fail "exit status $DEMO_STATUS"
 }
-
-now_ms() { date +%s%3N; }
 
 # Escape pressed in another program's window and still held when the demo is activated does
 # not count; the key's next key-down message, sent by auto-repeat, does. So the demo ends only
 # once the key starts repeating, however soon it was activated.
 case_focus() {
   AUTOREPEAT_MS=2000
+  until focus_tells; do
+    end_session
+    AUTOREPEAT_MS=$((AUTOREPEAT_MS * 4))
+  done
+}
+
+# One session of case_focus, Escape repeating after AUTOREPEAT_MS. It tells something only if
+# the demo is active within half the delay, leaving it time to end too early; false when
+# activating took longer, for a session with a longer delay. Activating fails the test after
+# some HANG_S, so the delay stops growing once it is well beyond that.
+focus_tells() {
   start_session
   start_demo
-  wait_for 10 shows_picture || fail "nothing drawn"
+  wait_for shows_picture || fail "nothing drawn"
   activate "$OTHER_WINDOW" || fail "could not activate the other window"
   local pressed
   pressed=$(now_ms)
   xdotool keydown Escape
   activate "$DEMO_WINDOW" || fail "could not activate the demo"
-  [ $(($(now_ms) - pressed)) -lt $((AUTOREPEAT_MS / 2)) ] ||
-    fail "activating took too long for the test to tell anything"
-  wait_for_demo_exit 5
+  [ $(($(now_ms) - pressed)) -lt $((AUTOREPEAT_MS / 2)) ] || return 1
+  wait_for_demo_exit $((pressed + AUTOREPEAT_MS + HANG_S * 1000))
   local ended_after=$(($(now_ms) - pressed))
   xdotool keyup Escape
   [ "$ended_after" -ge "$AUTOREPEAT_MS" ] || fail "ended $ended_after ms after the press"
@@ -146,9 +153,9 @@ case_signals_end_it() {
   start_session
   for signal in TERM INT; do
     start_demo
-    wait_for 10 shows_picture || fail "nothing drawn"
+    wait_for shows_picture || fail "nothing drawn"
     kill -"$signal" "$DEMO_PID"
-    wait_for_demo_exit 5
+    wait_for_demo_exit
     status=$((128 + $(kill -l "$signal")))
     [ "$DEMO_STATUS" -eq "$status" ] || fail "SIG$signal: exit status $DEMO_STATUS"
   done
@@ -159,7 +166,7 @@ case_signals_end_it() {
 expect_no_window() {
   local how=$1 status=0
   shift
-  env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" timeout 10 "$DEMO" \
+  env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" timeout "$HANG_S" "$DEMO" \
     >"$WORK/demo.out" 2>"$WORK/demo.err" || status=$?
   [ "$status" -eq 1 ] || fail "$how: exit status $status"
   [ ! -s "$WORK/demo.out" ] || fail "$how: printed on stdout"

@@ -204,8 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
                     MissCase{"PointsAway", 10, -5, 20, -1e30f}),
     [](const testing::TestParamInfo<MissCase>& info) { return info.param.name; });
 
-// A line's cost is bounded by the canvas whatever its ends: a thousand lines toward far points
-// take well under a second (a walk out to the far points took some 90 ms each).
+// A line's cost is bounded by the canvas whatever its ends. frame_bench measures that cost; here
+// a walk out to the far points, some 90 ms a line and three minutes for these, fails a bound
+// that even a loaded sanitizer build stays far within (it takes a quarter of a second there).
 TEST(CanvasClippedLineTest, FarLinesCostNoMoreThanCrossingTheCanvas) {
   Canvas canvas(800, 600);
   const auto start = std::chrono::steady_clock::now();
@@ -214,7 +215,7 @@ TEST(CanvasClippedLineTest, FarLinesCostNoMoreThanCrossingTheCanvas) {
     canvas.Line(400, 300, far, far * float(i % 7 - 3) / 5);
     canvas.Line(far, -far, -far, far);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // The 6 x 6 disc the engine draws for a particle: 4, 6, 6, 6, 6 and 4 pixels wide, touching

@@ -15,7 +15,7 @@ frame() { xwd -silent -id "$DEMO_WINDOW" | md5sum | cut -d' ' -f1; }
 
 start_session
 start_demo
-wait_for 10 shows_picture || fail "nothing drawn"
+wait_for shows_picture || fail "nothing drawn"
 activate "$DEMO_WINDOW" || fail "could not activate the demo"
 
 sleep 2  # past start-up, so that the first figure is the running program's
@@ -36,6 +36,6 @@ fi
 
 activate "$DEMO_WINDOW" || fail "could not activate the demo"
 xdotool keydown Escape
-wait_for_demo_exit 5
+wait_for_demo_exit
 xdotool keyup Escape
 [ "$DEMO_STATUS" -eq 0 ] || fail "exit status $DEMO_STATUS: $(cat "$WORK/demo.err")"
