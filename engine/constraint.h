@@ -29,6 +29,10 @@ class PhysicsWorld;
 
 class constraint final : public platform::Object {
  public:
+  // Every field has its initializer. A constructor of the class's own (not "= default") spares
+  // the zeroing of the whole object that value-initialization does first, at every creation.
+  constraint() {}
+
   // Fields marked "per step" are rewritten by the first relaxation pass of every step; the
   // others are configuration and membership, set at creation or by the accessors.
   Ref<Verlet> v1;

@@ -16,6 +16,10 @@ class PhysicsWorld;
 
 class Verlet : public platform::Object {
  public:
+  // Every field has its initializer. A constructor of the class's own (not "= default") spares
+  // the zeroing of the whole object that value-initialization does first, at every creation.
+  Verlet() {}
+
   // State that every step rewrites in place; the references never change, except accvel,
   // which SetVelocity replaces.
   Ref<Vect> pos;     // current position: the caller's own vector, not a copy
