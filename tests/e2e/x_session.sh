@@ -33,9 +33,8 @@ now_ms() {
   echo $((microseconds / 1000))
 }
 
-# How long a wait may last before the test calls it a hang. Far beyond what a loaded machine
-# needs: with a hundred busy processes beside the test, one capture of the window takes up to
-# 3 s, and activating a window some seconds.
+# How long a wait may last before the test calls it a hang: far beyond what a loaded machine
+# needs, where with a hundred busy processes beside them whole cases take up to a minute.
 HANG_S=30
 
 hang_deadline() { echo $(($(now_ms) + HANG_S * 1000)); }
