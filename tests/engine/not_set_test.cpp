@@ -14,24 +14,17 @@
 #include "engine/verlet.h"
 #include "tests/support/case_name.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/error_message.h"
 #include "tests/support/world_snapshot.h"
 
 namespace {
 
 using namespace verlet2d;
 using testing_support::MembershipOf;
+using testing_support::MessageOf;
 
 std::int32_t Callback(const Ref<PhysicsWorld>&) {
   return 0;
-}
-
-std::string LogicErrorOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const std::logic_error& error) {
-    return error.what();
-  }
-  return "accepted";
 }
 
 std::string NotSet(const std::string& operation, const std::string& what) {
@@ -61,7 +54,7 @@ TEST_P(ProgramWideListTest, IsRefusedByNameAndChangesNothing) {
   c.list->reset();
 
   const std::string name = c.list == &WorldList ? "WorldList" : "FunctionPtrList";
-  EXPECT_EQ(LogicErrorOf([&] { c.run(world); }), NotSet(c.operation, name));
+  EXPECT_EQ(MessageOf<std::logic_error>([&] { c.run(world); }), NotSet(c.operation, name));
   EXPECT_EQ(worlds->Count(), world_count);
   EXPECT_EQ(wrappers->Count(), wrapper_count);
   EXPECT_EQ(MembershipOf(*world), membership);
@@ -107,7 +100,8 @@ TEST_P(BareWorldTest, IsRefusedByNameAndChangesNothing) {
   const auto membership = MembershipOf(*made);
   const std::size_t wrappers = FunctionPtrList->Count();
 
-  EXPECT_EQ(LogicErrorOf([&] { c.run(bare, a, b); }), NotSet(c.operation, c.missing));
+  EXPECT_EQ(MessageOf<std::logic_error>([&] { c.run(bare, a, b); }),
+            NotSet(c.operation, c.missing));
   EXPECT_EQ(FunctionPtrList->Count(), wrappers);
   EXPECT_EQ(MembershipOf(*made), membership);
   for (const Ref<ObjectList>* list :
@@ -155,8 +149,9 @@ TEST_F(BareWorldTest, RemovalFromAWorldWhoseFieldWasResetIsRefusedByName) {
   const Ref<Array> constraints = world->ConstraintArray;
   world->VerletList.reset();
   world->ConstraintArray.reset();
-  EXPECT_EQ(LogicErrorOf([&] { a->remove(); }), NotSet("Verlet::remove", "the world's VerletList"));
-  EXPECT_EQ(LogicErrorOf([&] { ab->remove(); }),
+  EXPECT_EQ(MessageOf<std::logic_error>([&] { a->remove(); }),
+            NotSet("Verlet::remove", "the world's VerletList"));
+  EXPECT_EQ(MessageOf<std::logic_error>([&] { ab->remove(); }),
             NotSet("constraint::remove", "the world's ConstraintArray"));
   EXPECT_EQ(world->VerletArray->last, 2);
   EXPECT_EQ(particles->Count(), 2u);
@@ -166,14 +161,7 @@ TEST_F(BareWorldTest, RemovalFromAWorldWhoseFieldWasResetIsRefusedByName) {
 
 // The step's two callbacks are plain functions that a program may call itself.
 TEST_F(BareWorldTest, StepCallbacksRefuseTheNullWorld) {
-  const auto message = [](const std::function<void()>& run) -> std::string {
-    try {
-      run();
-    } catch (const std::invalid_argument& error) {
-      return error.what();
-    }
-    return "accepted";
-  };
+  const auto message = MessageOf<std::invalid_argument>;
   EXPECT_EQ(message([] { Verlet::Update(nullptr); }), "Verlet::Update: world is the null object");
   EXPECT_EQ(message([] { constraint::Update(nullptr); }),
             "constraint::Update: world is the null object");

@@ -14,6 +14,7 @@
 #include "engine/verlet.h"
 #include "tests/support/case_name.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/error_message.h"
 #include "tests/support/hook_target.h"
 #include "tests/support/world_snapshot.h"
 
@@ -40,12 +41,7 @@ struct Triangle {
 };
 
 std::string Message(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const std::logic_error& error) {
-    return error.what();
-  }
-  return "accepted";
+  return testing_support::MessageOf<std::logic_error>(run);
 }
 
 // A removal at one line or disc of a step: refused at the call, with the world as it was.

@@ -10,6 +10,7 @@
 #include "engine/physics_world.h"
 #include "engine/verlet.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/error_message.h"
 
 namespace {
 
@@ -27,13 +28,8 @@ TEST_F(WalkAheadTest, EmptySlotFarAheadIsRefusedWhenReached) {
     before = next;
   }
   world->ConstraintArray->a->Set(kHole, nullptr);
-  std::string message = "accepted";
-  try {
-    constraint::Update(world);
-  } catch (const std::logic_error& error) {
-    message = error.what();
-  }
-  EXPECT_EQ(message, "constraint::Update: slot 55, below last, holds no constraint");
+  EXPECT_EQ(testing_support::MessageOf<std::logic_error>([&] { constraint::Update(world); }),
+            "constraint::Update: slot 55, below last, holds no constraint");
 }
 
 }  // namespace
